@@ -1,0 +1,101 @@
+// The arithmetic of the programs: values stored in single precision,
+// expressions evaluated in x87 extended precision.
+//
+// A `real` is a single-precision variable.  Reading it gives its value as
+// an `extended`, so every expression over reals runs in extended precision;
+// assigning an extended value to a real is a store: the value is rounded
+// once, to nearest, straight from extended to single precision, and an
+// invalid operation, a division by zero or an overflow raised since the
+// last check ends the program with the floating-point error stop.  A store
+// is always visible in the code as an assignment to a `real`.
+#pragma once
+
+#include <cfenv>
+#include <cstdint>
+#include <limits>
+
+namespace ftx {
+
+using extended = long double;
+static_assert(std::numeric_limits<extended>::digits == 64,
+              "expressions must run in x87 extended precision");
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
+              "reals are IEEE 754 single precision");
+
+// The exceptions that end a program; the others keep their default results.
+inline constexpr int kStopExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Ends the program for the first of `raised` (invalid, then division by
+// zero, then overflow).
+[[noreturn]] void floating_point_error_from_flags(int raised);
+
+// Ends the program when an invalid operation, a division by zero or an
+// overflow has happened since the flags were last cleared.
+inline void fp_check() {
+  int raised = std::fetestexcept(kStopExceptions);
+  if (raised) [[unlikely]]
+    floating_point_error_from_flags(raised);
+}
+
+// Clears every floating-point flag (at start-up).
+void fp_reset();
+
+// Rounds an extended value to single precision and checks the flags: the
+// store of every real.
+inline float checked_store(extended value) {
+  float stored = static_cast<float>(value);
+  // Make the conversion happen before the flags are read.
+  asm volatile("" : "+m"(stored));
+  fp_check();
+  return stored;
+}
+
+class real {
+ public:
+  constexpr real() = default;
+  real(extended value) : value_(checked_store(value)) {}
+  real& operator=(extended value) {
+    value_ = checked_store(value);
+    return *this;
+  }
+  // A stored value read back is exact in extended precision.
+  operator extended() const { return value_; }
+  float value() const { return value_; }
+  // A real holding a value that is already single precision (no check).
+  static constexpr real exactly(float value) {
+    real r;
+    r.value_ = value;
+    return r;
+  }
+
+ private:
+  float value_ = 0.0f;
+};
+
+// Converts the value of a real expression to a 32-bit integer: truncation
+// toward zero to 64 bits, keeping the low 32 bits.  A magnitude of 2^63 or
+// more is an invalid operation.
+int32_t to_int32(extended value);
+
+// Square root, sine, cosine and arc tangent in extended precision.  The
+// square root of a negative number and the sine or cosine of an argument
+// of magnitude 2^31 or more end the program with the math error stop.
+extended ext_sqrt(extended x);
+extended ext_sin(extended x);
+extended ext_cos(extended x);
+extended ext_atan(extended x);
+
+// Keeps the floating-point flags as they were around library code that
+// may raise flags of its own (text conversions, formatting).
+class fp_flags_guard {
+ public:
+  fp_flags_guard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~fp_flags_guard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  fp_flags_guard(const fp_flags_guard&) = delete;
+  fp_flags_guard& operator=(const fp_flags_guard&) = delete;
+
+ private:
+  std::fexcept_t saved_;
+};
+
+}  // namespace ftx

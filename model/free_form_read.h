@@ -1,0 +1,71 @@
+// Free-form input: values separated by blanks, tabs, one comma, a slash or
+// line ends; r*v repeats a value, r* gives r null values; a null value
+// leaves its target unchanged; a slash ends the read.  A read takes as many
+// lines as it needs and discards the rest of its last line.  A value that
+// cannot be stored, or an input that ends too soon, ends the program with
+// the I/O error stop of a READ of the source.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "model/arith.h"
+#include "model/line_source.h"
+
+namespace ftx {
+
+inline constexpr int MAX_VALUE_LENGTH = 259;
+inline constexpr int MAX_REAL_TEXT_LENGTH = 100;
+
+// One read: serve the targets in order, then finish().  Targets left out
+// (null value, slash) keep the value they had.
+class free_form_reader {
+ public:
+  // Begins the read (the source's begin_read).
+  explicit free_form_reader(line_source& source);
+  void read(int32_t& target);
+  void read(real& target);
+  // Discards the rest of the last line used and ends the read.
+  void finish();
+
+ private:
+  // Scanning state; see free_form_read.cc.
+  line_source& source_;
+  std::string_view line_;
+  size_t position_ = 0;
+  bool have_line_ = false;
+  bool at_line_end_ = false;
+  char separator_ = ',';
+  bool slash_seen_ = false;
+  int repeat_left_ = 0;
+  bool repeat_null_ = false;
+  char value_[MAX_VALUE_LENGTH];
+  int value_length_ = 0;
+};
+
+// One read of all `targets` from `source`.
+template <typename... Targets>
+void free_form_read(line_source& source, Targets&... targets) {
+  free_form_reader reader(source);
+  (reader.read(targets), ...);
+  reader.finish();
+}
+
+// A line already in memory, read as a whole input of one line; its errors
+// are READ errors of the file `name` the line came from.
+class single_line_source : public line_source {
+ public:
+  single_line_source(std::string_view line, std::string_view name)
+      : line_(line), name_(name) {}
+  void begin_read() override {}
+  bool next_line(std::string_view* line) override;
+  void end_read() override {}
+  [[noreturn]] void read_error(int number) override;
+
+ private:
+  std::string_view line_;
+  std::string_view name_;
+  bool taken_ = false;
+};
+
+}  // namespace ftx

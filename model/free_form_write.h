@@ -1,0 +1,69 @@
+// Free-form output records: a list of items (32-bit integers in 11-column
+// fields, single-precision reals in 15-column fields, texts character for
+// character) written as one or more records.  Every record begins with one
+// blank and offers 79 columns of room after it; a numeric item directly
+// after another numeric item of the same write takes one more blank; a
+// number that would not fit starts the next record; a text fills a record
+// to column 80 and goes on in the next.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "model/arith.h"
+#include "model/record_sink.h"
+
+namespace ftx {
+
+inline constexpr int INTEGER_FIELD_WIDTH = 11;
+inline constexpr int REAL_FIELD_WIDTH = 15;
+inline constexpr int FREE_FORM_ROOM = 79;
+
+// One write: add the items in order, then end().  Builds each record in
+// fixed storage and hands it to the sink as it is finished.
+class free_form_writer {
+ public:
+  explicit free_form_writer(record_sink& sink);
+  free_form_writer& item(int32_t value);
+  free_form_writer& item(real value);
+  free_form_writer& item(std::string_view text);
+  // Ends the last record, even when nothing has been written into it.
+  void end();
+
+ private:
+  void end_record();
+  record_sink& sink_;
+  char record_[1 + FREE_FORM_ROOM];
+  int length_ = 0;            // characters in record_
+  int room_left_ = FREE_FORM_ROOM;
+  bool blank_pending_ = true;  // the leading blank of the current record
+  bool last_numeric_ = false;
+};
+
+// An item of a one-call write.  A float is a real item; wider floating
+// types must be stored into a real first.
+class ff_item {
+ public:
+  ff_item(int32_t value) : kind_(kInteger), integer_(value) {}
+  ff_item(real value) : kind_(kReal), real_(value) {}
+  ff_item(float value) : kind_(kReal), real_(real::exactly(value)) {}
+  ff_item(std::string_view text) : kind_(kText), text_(text) {}
+  ff_item(const char* text) : kind_(kText), text_(text) {}
+  ff_item(double) = delete;
+  ff_item(long double) = delete;
+
+  void add_to(free_form_writer& writer) const;
+
+ private:
+  enum kind { kInteger, kReal, kText };
+  kind kind_;
+  int32_t integer_ = 0;
+  real real_;
+  std::string_view text_;
+};
+
+// Writes `items` as one free-form write.
+void free_form_write(record_sink& sink, std::initializer_list<ff_item> items);
+
+}  // namespace ftx

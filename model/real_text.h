@@ -1,0 +1,23 @@
+// The texts of numbers in free-form output records: the integer text and
+// the single-precision real layout (7 significant digits, rounded half up;
+// fixed notation with 6 decimals for 1 <= |x| < 10^7, otherwise
+// d.ddddddE+xx; zero of either sign is 0.000000E+00).
+#pragma once
+
+#include <cstdint>
+
+namespace ftx {
+
+// Longest texts, without a terminating NUL.
+inline constexpr int kMaxIntegerText = 11;  // -2147483648
+inline constexpr int kMaxRealText = 15;     // -1234567.000000
+
+// Writes the decimal digits of `value` (a minus sign in front when it is
+// negative) to `out`; returns the number of characters.
+int format_integer(int32_t value, char* out);
+
+// Writes the single-precision real layout of `value` (finite) to `out`;
+// returns the number of characters (8 to 15).
+int format_real(float value, char* out);
+
+}  // namespace ftx
