@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "model/platform.h"
+
+namespace ftx {
+
+namespace {
+
+int access_flags(file_access access) {
+  switch (access) {
+    case file_access::read_write: return O_RDWR;
+    case file_access::read_only: return O_RDONLY;
+    case file_access::write_only: return O_WRONLY;
+  }
+  return O_RDONLY;
+}
+
+class posix final : public platform {
+ public:
+  bool is_terminal(int handle) override { return isatty(handle) == 1; }
+
+  int open_existing(const std::string& path, file_access access) override {
+    int fd = ::open(path.c_str(), access_flags(access) | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return -EISDIR;
+    }
+    return fd;
+  }
+
+  int create_new(const std::string& path, file_access access) override {
+    int fd = ::open(path.c_str(), access_flags(access) | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd < 0 ? -errno : fd;
+  }
+
+  int exists(const std::string& path) override {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? 0 : -errno;
+  }
+
+  long read(int handle, char* buffer, size_t size) override {
+    ssize_t n = ::read(handle, buffer, size);
+    return n < 0 ? -errno : long(n);
+  }
+
+  long write(int handle, const char* data, size_t size) override {
+    ssize_t n = ::write(handle, data, size);
+    if (n < 0) return -errno;
+    if (n == 0 && size > 0) return -ENOSPC;
+    return long(n);
+  }
+
+  int seek(int handle, int64_t offset) override {
+    return lseek(handle, off_t(offset), SEEK_SET) < 0 ? -errno : 0;
+  }
+
+  int truncate(int handle, int64_t length) override {
+    return ftruncate(handle, off_t(length)) < 0 ? -errno : 0;
+  }
+
+  int close(int handle) override { return ::close(handle) < 0 ? -errno : 0; }
+
+  int remove(const std::string& path) override {
+    return unlink(path.c_str()) < 0 ? -errno : 0;
+  }
+
+  int identity(int handle, file_identity* out) override {
+    struct stat st;
+    if (fstat(handle, &st) < 0) return -errno;
+    *out = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return 0;
+  }
+
+  int identity(const std::string& path, file_identity* out) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) < 0) return -errno;
+    *out = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return 0;
+  }
+
+  std::string current_directory() override {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+  }
+};
+
+}  // namespace
+
+platform& posix_platform() {
+  static posix the_platform;
+  return the_platform;
+}
+
+}  // namespace ftx

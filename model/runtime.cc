@@ -1,0 +1,64 @@
+#include "model/runtime.h"
+
+#include <fpu_control.h>
+
+#include <csignal>
+#include <vector>
+
+#include "model/arith.h"
+#include "model/session.h"
+#include "model/stop.h"
+
+namespace ftx {
+
+namespace {
+session the_session;
+bool running = false;
+}  // namespace
+
+session& current_session() { return the_session; }
+
+int run_program(platform& sys, std::span<const std::string_view> arguments,
+                void (*body)()) {
+  // Extended precision, rounding to nearest, every exception masked: the
+  // stores check the flags of the exceptions that end a program.
+  fpu_control_t control = _FPU_DEFAULT;
+  _FPU_SETCW(control);
+  std::fesetround(FE_TONEAREST);
+  fp_reset();
+
+  the_session = session{};
+  the_session.sys = &sys;
+  the_session.arguments = arguments;
+  the_session.input_is_terminal = sys.is_terminal(platform::kStandardInput);
+  the_session.console_shared =
+      the_session.input_is_terminal && sys.is_terminal(platform::kStandardOutput);
+  reset_file_table();
+  running = true;
+
+  int exit_status = 0;
+  try {
+    body();
+    stop_program();
+  } catch (const program_end& end) {
+    exit_status = end.exit_status;
+  }
+  running = false;
+  fp_reset();
+  return exit_status;
+}
+
+std::optional<std::string_view> program_argument(int n) {
+  if (n < 1 || size_t(n) > the_session.arguments.size()) return std::nullopt;
+  return the_session.arguments[size_t(n - 1)];
+}
+
+int program_main(int argc, char** argv, void (*body)()) {
+  // A closed standard output is a failing write, not a silent end.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return run_program(posix_platform(), arguments, body);
+}
+
+}  // namespace ftx

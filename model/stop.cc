@@ -1,0 +1,134 @@
+#include "model/stop.h"
+
+#include <cstdio>
+#include <string>
+
+#include "model/session.h"
+
+namespace ftx {
+
+namespace {
+
+// The end-of-program closing and the end of the process.
+[[noreturn]] void end_program(int exit_status) {
+  close_all_files();
+  session& s = current_session();
+  if (s.error_line_mark) {
+    s.error_line_mark = false;
+    write_quietly(platform::kErrorOutput, "\r\n");
+  }
+  if (s.open_line_mark) {
+    s.open_line_mark = false;
+    write_quietly(platform::kStandardOutput, "\r\n");
+  }
+  throw program_end{exit_status};
+}
+
+std::string_view operation_text(io_operation operation) {
+  switch (operation) {
+    case io_operation::open: return ": OPEN(";
+    case io_operation::read: return ": READ(";
+    case io_operation::write: return ": WRITE(";
+    case io_operation::close: return ": CLOSE(";
+    case io_operation::rewind: return ": REWIND(";
+  }
+  return ": ";
+}
+
+void stop_text(std::string_view text) {
+  session& s = current_session();
+  std::string bytes;
+  if (s.open_line_mark) bytes += "\r\n";  // the mark stays set
+  bytes += text;
+  bytes += "\r\n";
+  write_quietly(platform::kStandardOutput, bytes);
+}
+
+}  // namespace
+
+void stop_program() {
+  stop_text("Stop - Program terminated.");
+  end_program(0);
+}
+
+void stop_program(std::string_view message, int exit_status) {
+  stop_text(message);
+  end_program(exit_status);
+}
+
+void io_error_stop(int number, io_operation operation, std::string_view name) {
+  char code[16];
+  std::snprintf(code, sizeof code, "F%04d", number);
+  std::string bytes = "\r\nrun-time error ";
+  bytes += code;
+  bytes += operation_text(operation);
+  bytes += name;
+  bytes += ")\r\n- ";
+  bytes += io_error_explanation(number);
+  bytes += "\r\n";
+  write_quietly(platform::kErrorOutput, bytes);
+  end_program(1);
+}
+
+void math_error_stop(int number, std::string_view function) {
+  std::string bytes = "\r\nrun-time error ";
+  bytes += number == 6201 ? "M6201" : "M6205";
+  bytes += ": MATH\r\n- ";
+  bytes += function;
+  bytes += number == 6201 ? ": DOMAIN error" : ": TLOSS error";
+  bytes += "\r\n";
+  write_quietly(platform::kErrorOutput, bytes);
+  end_program(1);
+}
+
+void floating_point_error_stop(fp_error kind) {
+  std::string_view code = "M6101", text = "invalid";
+  int exit_status = 129;
+  if (kind == fp_error::divide_by_zero) {
+    code = "M6103", text = "divide by 0", exit_status = 131;
+  } else if (kind == fp_error::overflow) {
+    code = "M6104", text = "overflow", exit_status = 132;
+  }
+  std::string bytes = "\r\nrun-time error ";
+  bytes += code;
+  bytes += ": MATH\r\n- floating-point error: ";
+  bytes += text;
+  bytes += "\r\n";
+  write_quietly(platform::kErrorOutput, bytes);
+  end_program(exit_status);
+}
+
+std::string_view io_error_explanation(int number) {
+  switch (number) {
+    // Values that a free-form read cannot take.
+    case 6100: return "integer overflow";
+    case 6101: return "invalid integer";
+    case 6102: return "invalid real";
+    case 6103: return "invalid real";
+    case 6104: return "real overflow";
+    case 6302: return "invalid integer: more than one '#'";
+    case 6303: return "invalid radix: not from 2 to 36";
+    case 6500: return "file read error";
+    case 6501: return "end of file encountered";
+    case 6502: return "invalid repeat count";
+    case 6503: return "more than one repeat count";
+    case 6504: return "quoted or parenthesised value where a number is expected";
+    case 6505: return "value without apostrophes where a text is expected";
+    // Files and the console.
+    case 6404: return "file access denied: cannot delete";
+    case 6405: return "read or write past the end of the file";
+    case 6407: return "typed line longer than 130 characters";
+    case 6412: return "invalid file name or request";
+    case 6413: return "file already open";
+    case 6414: return "access denied";
+    case 6415: return "file already exists";
+    case 6416: return "file not found";
+    case 6417: return "too many open files";
+    case 6421: return "write refused: file is read-only or locked";
+    case 6422: return "no space left on device";
+    case 6700: return "out of memory for the file";
+  }
+  return "input/output error";
+}
+
+}  // namespace ftx

@@ -1,0 +1,632 @@
+#include "model/stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "model/session.h"
+#include "model/stop.h"
+
+namespace ftx {
+
+namespace {
+
+enum class stream_kind { console, error_device, null_device, disk };
+
+constexpr int MAX_OPEN_FILES = 32;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+bool is_run_byte(char c) { return c == 26 || c == 0; }  // Ctrl-Z or NUL
+
+// The data of a line: up to its first CR.
+std::string_view cut_at_cr(std::string_view raw) {
+  size_t cr = raw.find('\r');
+  return cr == std::string_view::npos ? raw : raw.substr(0, cr);
+}
+
+}  // namespace
+
+class stream final : public line_source, public record_sink {
+ public:
+  stream_kind kind = stream_kind::disk;
+  bool in_use = false;
+  std::string name;
+  // Disk files.
+  int handle = -1;
+  file_access access = file_access::read_write;
+  file_identity identity;
+  bool has_identity = false;
+  bool writing = false;
+  bool end_seen = false;
+  // The block buffer: while writing, `length` bytes pending from file
+  // offset `block_start`; while reading, `length` bytes fetched from
+  // `block_start`, of which `cursor` have been used.
+  char buffer[FILE_BLOCK_SIZE];
+  int64_t block_start = 0;
+  int length = 0;
+  int cursor = 0;
+  bool input_ended = false;
+  // A line that spans blocks, collected here.
+  std::string spanning;
+
+  // line_source
+  void begin_read() override;
+  bool next_line(std::string_view* line) override;
+  void end_read() override;
+  [[noreturn]] void read_error(int number) override {
+    io_error_stop(number, io_operation::read, name);
+  }
+  // record_sink
+  void write_record(std::string_view record) override;
+
+  void put(std::string_view bytes);
+  void flush(io_operation operation);
+  void start_writing();
+  int block_size() const;
+  bool fill();
+  bool next_console_line(std::string_view* line);
+  bool next_block_line(std::string_view* line);
+};
+
+namespace {
+
+stream console_stream;
+stream file_table[MAX_OPEN_FILES];
+
+stream& target_of(stream& s) {
+  return s.kind == stream_kind::console ? console_stream : s;
+}
+
+int write_error_number(long error) {
+  switch (-error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 6422;
+  }
+  return 6421;
+}
+
+int open_error_number(int error) {
+  switch (-error) {
+    case ENOENT:
+    case ENOTDIR: return 6416;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case ELOOP: return 6414;
+    case EMFILE:
+    case ENFILE: return 6417;
+    case EEXIST: return 6415;
+    case ENOMEM: return 6700;
+  }
+  return 6412;
+}
+
+}  // namespace
+
+void write_quietly(int handle, std::string_view data) {
+  platform& sys = *current_session().sys;
+  while (!data.empty()) {
+    long n = sys.write(handle, data.data(), data.size());
+    if (n <= 0) return;
+    data.remove_prefix(size_t(n));
+  }
+}
+
+void write_console_bytes(std::string_view data) {
+  platform& sys = *current_session().sys;
+  while (!data.empty()) {
+    long n = sys.write(platform::kStandardOutput, data.data(), data.size());
+    if (n <= 0) io_error_stop(write_error_number(n), io_operation::write, "CON");
+    data.remove_prefix(size_t(n));
+  }
+}
+
+void write_console_record(std::string_view record) {
+  session& s = current_session();
+  char bytes[2 + 1 + 256];
+  std::string_view shown = record.empty() ? record : record.substr(1);
+  if (shown.size() + 2 > sizeof bytes) {  // never for free-form records
+    if (s.open_line_mark) write_console_bytes("\r\n");
+    write_console_bytes(shown);
+  } else {
+    size_t n = 0;
+    if (s.open_line_mark) bytes[n++] = '\r', bytes[n++] = '\n';
+    std::memcpy(bytes + n, shown.data(), shown.size());
+    write_console_bytes(std::string_view(bytes, n + shown.size()));
+  }
+  s.open_line_mark = true;
+}
+
+// ---------------------------------------------------------------- reading
+
+int stream::block_size() const {
+  return kind == stream_kind::disk ? FILE_BLOCK_SIZE : CONSOLE_BLOCK_SIZE;
+}
+
+void stream::begin_read() {
+  if (kind == stream_kind::console) {
+    session& s = current_session();
+    if (s.console_shared && s.open_line_mark) write_console_bytes("\r\n");
+  }
+}
+
+void stream::end_read() {
+  if (kind == stream_kind::console) {
+    session& s = current_session();
+    if (s.console_shared) s.open_line_mark = false;
+  }
+}
+
+// Fetches the next block; false at the end of the input.
+bool stream::fill() {
+  if (input_ended) return false;
+  int fd = kind == stream_kind::console ? platform::kStandardInput : handle;
+  block_start += length;
+  length = cursor = 0;
+  long n;
+  do {
+    n = current_session().sys->read(fd, buffer, size_t(block_size()));
+  } while (n == -EINTR);
+  if (n < 0) read_error(6500);
+  if (n == 0) {
+    input_ended = true;
+    return false;
+  }
+  length = int(n);
+  return true;
+}
+
+bool stream::next_block_line(std::string_view* line) {
+  spanning.clear();
+  bool spans = false;
+  for (;;) {
+    if (cursor == length && !fill()) {
+      if (!spans) return false;
+      // The last line, without a line end: a run of Ctrl-Z and NUL at the
+      // very end of the input is not read.
+      size_t cr = spanning.find('\r');
+      if (cr != std::string::npos) {
+        spanning.resize(cr);
+      } else {
+        size_t end = spanning.size();
+        while (end > 0 && is_run_byte(spanning[end - 1])) --end;
+        if (end == 0) return false;
+        spanning.resize(end);
+      }
+      *line = spanning;
+      return true;
+    }
+    const char* start = buffer + cursor;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(length - cursor)));
+    if (lf) {
+      std::string_view raw(start, size_t(lf - start));
+      cursor = int(lf - buffer) + 1;
+      if (!spans) {
+        *line = cut_at_cr(raw);
+      } else {
+        spanning.append(raw);
+        *line = cut_at_cr(spanning);
+      }
+      return true;
+    }
+    spanning.append(start, size_t(length - cursor));
+    spans = true;
+    cursor = length;
+  }
+}
+
+// One typed line from a terminal.
+bool stream::next_console_line(std::string_view* line) {
+  platform& sys = *current_session().sys;
+  long n;
+  do {
+    n = sys.read(platform::kStandardInput, buffer, CONSOLE_BLOCK_SIZE);
+  } while (n == -EINTR);
+  if (n < 0) read_error(6500);
+  if (n == 0) return false;
+  std::string_view typed(buffer, size_t(n));
+  size_t lf = typed.find('\n');
+  if (lf == std::string_view::npos) {
+    if (n == CONSOLE_BLOCK_SIZE) read_error(6407);
+  } else {
+    typed = typed.substr(0, lf);
+  }
+  if (typed.size() > size_t(MAX_TYPED_LINE_LENGTH)) read_error(6407);
+  if (!typed.empty() && typed.back() == 26) read_error(6501);  // Ctrl-Z: end of input
+  *line = cut_at_cr(typed);
+  return true;
+}
+
+bool stream::next_line(std::string_view* line) {
+  switch (kind) {
+    case stream_kind::null_device:
+    case stream_kind::error_device:
+      return false;
+    case stream_kind::console:
+      if (current_session().input_is_terminal) return next_console_line(line);
+      return next_block_line(line);
+    case stream_kind::disk:
+      break;
+  }
+  if (end_seen) read_error(6405);
+  if (writing) {
+    flush(io_operation::write);
+    writing = false;
+    block_start += length;  // reading goes on where the writing ended
+    length = cursor = 0;
+    input_ended = false;
+  }
+  if (!next_block_line(line)) {
+    end_seen = true;
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+void stream::flush(io_operation operation) {
+  platform& sys = *current_session().sys;
+  const char* data = buffer;
+  int left = length;
+  while (left > 0) {
+    long n = sys.write(handle, data, size_t(left));
+    if (n == -EINTR) continue;
+    if (n <= 0) {
+      // What was stored stays; the rest is dropped with the stop.
+      length = 0;
+      io_error_stop(write_error_number(n), operation, name);
+    }
+    data += n;
+    left -= int(n);
+  }
+  block_start += length;
+  length = 0;
+}
+
+// A write to a file whose writing flag is clear cuts it off at the
+// current position first.
+void stream::start_writing() {
+  if (end_seen) read_error(6405);
+  int64_t position = block_start + cursor;
+  if (access == file_access::read_only) io_error_stop(6421, io_operation::write, name);
+  platform& sys = *current_session().sys;
+  int r = sys.truncate(handle, position);
+  if (r == 0) r = sys.seek(handle, position);
+  if (r < 0) io_error_stop(write_error_number(r), io_operation::write, name);
+  block_start = position;
+  length = cursor = 0;
+  input_ended = false;
+  writing = true;
+}
+
+void stream::put(std::string_view bytes) {
+  if (!writing) start_writing();
+  while (!bytes.empty()) {
+    size_t room = size_t(FILE_BLOCK_SIZE - length);
+    size_t n = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(buffer + length, bytes.data(), n);
+    length += int(n);
+    bytes.remove_prefix(n);
+    if (length == FILE_BLOCK_SIZE) flush(io_operation::write);
+  }
+}
+
+void stream::write_record(std::string_view record) {
+  switch (kind) {
+    case stream_kind::console:
+      write_console_record(record);
+      return;
+    case stream_kind::null_device:
+      return;
+    case stream_kind::error_device: {
+      session& s = current_session();
+      if (s.error_line_mark) write_quietly(platform::kErrorOutput, "\r\n");
+      if (!record.empty()) write_quietly(platform::kErrorOutput, record.substr(1));
+      s.error_line_mark = true;
+      return;
+    }
+    case stream_kind::disk:
+      break;
+  }
+  // Fast path: the whole record and its line end fit in the block.
+  if (writing && length + record.size() + 2 < size_t(FILE_BLOCK_SIZE)) {
+    std::memcpy(buffer + length, record.data(), record.size());
+    length += int(record.size());
+    buffer[length++] = '\r';
+    buffer[length++] = '\n';
+    return;
+  }
+  put(record);
+  put("\r\n");
+}
+
+// ---------------------------------------------------------------- opening
+
+namespace {
+
+// The last component of a name: after its last ':', '\' or '/'.
+std::string_view last_component(std::string_view name) {
+  size_t cut = name.find_last_of(":\\/");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+// The full path of a name in '\' form with '.' and '..' resolved, or ""
+// when it cannot be formed.
+std::string full_path(std::string_view name) {
+  std::string path;
+  if (name.empty() || (name[0] != '/' && name[0] != '\\')) {
+    path = current_session().sys->current_directory();
+    if (path.empty()) return "";
+    path += '/';
+  }
+  path += name;
+  std::string result;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find_first_of("/\\", i);
+    if (j == std::string::npos) j = path.size();
+    std::string_view part(path.data() + i, j - i);
+    if (part == "..") {
+      size_t cut = result.find_last_of('\\');
+      result.resize(cut == std::string::npos ? 0 : cut);
+    } else if (!part.empty() && part != ".") {
+      result += '\\';
+      result += part;
+    }
+    i = j + 1;
+  }
+  if (result.empty()) result = "\\";
+  if (result.size() > 80) return "";
+  return result;
+}
+
+bool same_file_name(std::string_view a, std::string_view b) {
+  if (!same_letters(last_component(a), last_component(b))) return false;
+  std::string full_a = full_path(a), full_b = full_path(b);
+  if (full_a.empty() || full_b.empty()) return same_letters(a, b);
+  return same_letters(full_a, full_b);
+}
+
+// The device a name denotes, judged by its part before its last point.
+bool device_of(std::string_view name, stream_kind* kind, std::string_view* device,
+               bool* exists) {
+  size_t point = name.rfind('.');
+  std::string_view base = point == std::string_view::npos ? name : name.substr(0, point);
+  static constexpr std::string_view kAbsent[] = {"PRN",  "LPT1", "LPT2", "LPT3",
+                                                 "LPT4", "AUX",  "COM1", "LINE"};
+  *device = base;
+  *exists = true;
+  if (same_letters(base, "CON") || same_letters(base, "USER")) {
+    *kind = stream_kind::console;
+  } else if (same_letters(base, "ERR")) {
+    *kind = stream_kind::error_device;
+  } else if (same_letters(base, "NUL")) {
+    *kind = stream_kind::null_device;
+  } else {
+    for (std::string_view absent : kAbsent)
+      if (same_letters(base, absent)) {
+        *exists = false;
+        return true;
+      }
+    return false;
+  }
+  return true;
+}
+
+stream& free_entry(std::string_view name) {
+  for (stream& s : file_table)
+    if (!s.in_use) return s;
+  io_error_stop(6417, io_operation::open, name);
+}
+
+// Tries the three accesses in turn; a handle or the last failure.
+int open_three_ways(platform& sys, const std::string& path, bool create, file_access* access) {
+  int result = 0;
+  for (file_access a : {file_access::read_write, file_access::read_only, file_access::write_only}) {
+    result = create ? sys.create_new(path, a) : sys.open_existing(path, a);
+    if (result >= 0) {
+      *access = a;
+      return result;
+    }
+    if (result != -EACCES && result != -EPERM && result != -EROFS && result != -ETXTBSY)
+      return result;
+  }
+  return result;
+}
+
+stream& open_named(std::string_view given, bool create) {
+  if (given.size() > size_t(MAX_NAME_LENGTH)) given = given.substr(0, MAX_NAME_LENGTH);
+  size_t first = given.find_first_not_of(' ');
+  std::string_view name = first == std::string_view::npos ? std::string_view()
+                          : given.substr(first, given.find_last_not_of(' ') - first + 1);
+  platform& sys = *current_session().sys;
+
+  stream_kind kind = stream_kind::disk;
+  std::string_view device;
+  bool device_exists = true;
+  bool is_device = device_of(name, &kind, &device, &device_exists);
+  if (is_device) name = device;
+  if (is_device && !device_exists) io_error_stop(6416, io_operation::open, name);
+
+  // The already-open refusal: by name, and by the file on disk.
+  if (kind != stream_kind::null_device) {
+    file_identity wanted;
+    bool known = !is_device && sys.identity(std::string(name), &wanted) == 0;
+    for (const stream& open : file_table) {
+      if (!open.in_use || open.kind == stream_kind::null_device) continue;
+      if (same_file_name(open.name, name) ||
+          (known && open.has_identity && open.identity == wanted))
+        io_error_stop(6413, io_operation::open, name);
+    }
+  }
+
+  stream& s = free_entry(name);
+  s.kind = kind;
+  s.name.assign(name);
+  s.handle = -1;
+  s.has_identity = false;
+  s.writing = false;
+  s.end_seen = false;
+  s.block_start = 0;
+  s.length = s.cursor = 0;
+  s.input_ended = false;
+  if (!is_device) {
+    bool creating = create && sys.exists(s.name) == -ENOENT;
+    int handle = open_three_ways(sys, s.name, creating, &s.access);
+    if (handle < 0) io_error_stop(open_error_number(handle), io_operation::open, name);
+    s.handle = handle;
+    s.has_identity = sys.identity(handle, &s.identity) == 0;
+    s.writing = creating;  // a new file's first write cuts nothing
+  }
+  s.in_use = true;
+  return s;
+}
+
+}  // namespace
+
+stream& console() { return console_stream; }
+
+stream& open_must_exist(std::string_view name) { return open_named(name, false); }
+
+stream& open_create_or_overwrite(std::string_view name) { return open_named(name, true); }
+
+// ------------------------------------------------------ lines and records
+
+bool read_whole_line(stream& s, std::string_view* line) {
+  stream& t = target_of(s);
+  return t.next_line(line);
+}
+
+bool read_text_line_or_end(stream& s, std::span<char> text) {
+  stream& t = target_of(s);
+  t.begin_read();
+  std::string_view line;
+  if (!t.next_line(&line)) return false;
+  size_t n = line.size() < text.size() ? line.size() : text.size();
+  std::memcpy(text.data(), line.data(), n);
+  std::memset(text.data() + n, ' ', text.size() - n);
+  t.end_read();
+  return true;
+}
+
+void read_text_line(stream& s, std::span<char> text) {
+  if (!read_text_line_or_end(s, text)) target_of(s).read_error(6501);
+}
+
+void write_text_line(stream& s, std::string_view text) { target_of(s).write_record(text); }
+
+void write_record(stream& s, std::string_view record) { target_of(s).write_record(record); }
+
+void rewind_file(stream& s) {
+  if (s.kind != stream_kind::disk) return;
+  if (s.writing) {
+    s.flush(io_operation::rewind);
+    s.writing = false;
+  }
+  s.end_seen = false;
+  int r = current_session().sys->seek(s.handle, 0);
+  if (r < 0) io_error_stop(6412, io_operation::rewind, s.name);
+  s.block_start = 0;
+  s.length = s.cursor = 0;
+  s.input_ended = false;
+}
+
+namespace {
+
+void release(stream& s) {
+  s.in_use = false;
+  if (s.kind == stream_kind::disk) {
+    current_session().sys->close(s.handle);
+    s.handle = -1;
+  } else if (s.kind == stream_kind::error_device) {
+    session& session = current_session();
+    if (session.error_line_mark) {
+      session.error_line_mark = false;
+      write_quietly(platform::kErrorOutput, "\r\n");
+    }
+  }
+  std::string().swap(s.spanning);
+}
+
+}  // namespace
+
+void close_file(stream& s) {
+  if (&s == &console_stream) return;
+  if (s.kind == stream_kind::disk && s.writing) s.flush(io_operation::close);
+  release(s);
+}
+
+void close_file_deleting(stream& s) {
+  if (&s == &console_stream) return;
+  bool disk = s.kind == stream_kind::disk;
+  std::string name = s.name;
+  s.length = 0;  // pending output is not written out
+  release(s);
+  if (!disk) return;
+  int r = current_session().sys->remove(name);
+  if (r < 0 && r != -ENOENT) io_error_stop(6404, io_operation::close, name);
+}
+
+std::string_view stream_name(const stream& s) { return s.name; }
+
+line_source& as_source(stream& s) { return target_of(s); }
+record_sink& as_sink(stream& s) { return target_of(s); }
+
+// ------------------------------------------------------ end of the program
+
+void close_all_files() {
+  platform& sys = *current_session().sys;
+  for (stream& s : file_table) {
+    if (!s.in_use) continue;
+    // Leave the table first, so that the closing of a failing write-out
+    // goes on with the files after it.
+    s.in_use = false;
+    if (s.kind == stream_kind::disk && s.writing) {
+      const char* data = s.buffer;
+      int left = s.length;
+      s.length = 0;
+      while (left > 0) {
+        long n = sys.write(s.handle, data, size_t(left));
+        if (n == -EINTR) continue;
+        if (n <= 0) {
+          sys.close(s.handle);
+          s.handle = -1;
+          io_error_stop(write_error_number(n), io_operation::close, s.name);
+        }
+        data += n;
+        left -= int(n);
+      }
+    }
+    release(s);
+  }
+}
+
+void reset_file_table() {
+  for (stream& s : file_table) {
+    s.in_use = false;
+    s.handle = -1;
+    s.length = s.cursor = 0;
+  }
+  console_stream.kind = stream_kind::console;
+  console_stream.name = "CON";
+  console_stream.in_use = true;
+  console_stream.block_start = 0;
+  console_stream.length = console_stream.cursor = 0;
+  console_stream.input_ended = false;
+  console_stream.spanning.clear();
+}
+
+}  // namespace ftx
