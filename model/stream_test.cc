@@ -1,0 +1,366 @@
+#include "model/stream.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "model/runtime.h"
+#include "model/session.h"
+#include "model/stop.h"
+#include "tests/memory_platform.h"
+#include "tests/program_run.h"
+
+namespace ftx {
+namespace {
+
+using testing::memory_platform;
+using testing::run_in_memory;
+
+memory_platform* sys;
+std::string seen;  // what a body read, line by line, each followed by '|'
+
+void read_lines_80() {
+  stream& f = open_must_exist("IN.FTX");
+  char line[MODEL_LINE_WIDTH];
+  while (read_text_line_or_end(f, line)) {
+    std::string text(line, sizeof line);
+    text.erase(text.find_last_not_of(' ') + 1);
+    seen += text + "|";
+  }
+  close_file(f);
+}
+
+struct line_case {
+  const char* name;
+  std::string content;
+  std::string lines;
+};
+
+TEST(StreamTest, LinesOnReading) {
+  std::string long_line(100, 'x');
+  // Twelve lines of 80 bytes and a last one of 64 without a line end.
+  std::string exact, exact_lines;
+  for (int i = 0; i < 12; ++i) {
+    exact += std::string(78, char('a' + i)) + "\r\n";
+    exact_lines += std::string(78, char('a' + i)).substr(0, 80) + "|";
+  }
+  exact += std::string(63, 'z');
+  const line_case cases[] = {
+      {"crlf and lf", "A\r\nB\nC\r\n", "A|B|C|"},
+      {"last line without a line end", "A\r\nB", "A|B|"},
+      {"1024 bytes, no line end", exact + "y", exact_lines + std::string(63, 'z') + "y|"},
+      {"a cr cuts the line", "ABC\rDEF\nGHI\n", "ABC|GHI|"},
+      {"ctrl-z after the last line end", "ABC\r\n\x1a", "ABC|"},
+      {"ctrl-z ending the last line", "ABC\x1a", "ABC|"},
+      {"run of ctrl-z and nul at the end", std::string("ABC\r\n\x1a\0\x1a\0", 9), "ABC|"},
+      {"ctrl-z line with a line end", "\x1a\r\n", "\x1a|"},
+      {"ctrl-z inside a line", "A\x1a" "B\r\n", "A\x1a" "B|"},
+      {"long line cut at 80", long_line + "\r\nnext\r\n", long_line.substr(0, 80) + "|next|"},
+      {"a tab is one character", "\tX\r\n", "\tX|"},
+      {"empty file", "", ""},
+      {"empty lines", "\r\n\n", "||"},
+  };
+  for (const line_case& c : cases) {
+    memory_platform m;
+    m.files["IN.FTX"] = c.content;
+    seen.clear();
+    auto r = run_in_memory(m, read_lines_80);
+    EXPECT_EQ(r.exit_status, 0) << c.name;
+    EXPECT_EQ(seen, c.lines) << c.name;
+  }
+}
+
+TEST(StreamTest, LineSpanningManyBlocks) {
+  memory_platform m;
+  std::string big(5000, 'q');
+  m.files["IN.FTX"] = big + "\r\n" + "end";
+  seen.clear();
+  run_in_memory(m, [] {
+    stream& f = open_must_exist("IN.FTX");
+    std::string_view line;
+    while (read_whole_line(f, &line)) seen += std::string(line) + "|";
+    close_file(f);
+  });
+  EXPECT_EQ(seen, big + "|end|");
+}
+
+TEST(StreamTest, ConsoleRecordsAndTheOpenLineMark) {
+  memory_platform m;
+  auto r = run_in_memory(m, [] {
+    write_record(console(), " A");
+    write_record(console(), " ");
+    write_record(console(), " B");
+    write_record(console(), " C");
+  });
+  EXPECT_EQ(r.standard_output, "A\r\n\r\nB\r\nC\r\nStop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+void question_answer_question() {
+  write_record(console(), " Q1?");
+  char answer[FILE_NAME_WIDTH];
+  read_text_line(console(), answer);
+  write_record(console(), " Q2?");
+  read_text_line(console(), answer);
+}
+
+TEST(StreamTest, ReadingAtASharedConsole) {
+  memory_platform m;
+  m.input_is_terminal = m.output_is_terminal = true;
+  m.standard_input = "a\nb\n";
+  auto r = run_in_memory(m, question_answer_question);
+  EXPECT_EQ(r.standard_output, "Q1?\r\nQ2?\r\nStop - Program terminated.\r\n");
+}
+
+TEST(StreamTest, ReadingRedirectedInput) {
+  memory_platform m;
+  m.standard_input = "a\nb\n";
+  auto r = run_in_memory(m, question_answer_question);
+  EXPECT_EQ(r.standard_output, "Q1?\r\nQ2?\r\nStop - Program terminated.\r\n\r\n");
+}
+
+TEST(StreamTest, TypedLines) {
+  struct typed_case {
+    std::string input;
+    int exit_status;
+    std::string error;
+  };
+  const typed_case cases[] = {
+      {std::string(130, 'n') + "\n" + "x\n", 0, ""},
+      {std::string(131, 'n') + "\n" + "x\n", 1, "\r\nrun-time error F6407: READ(CON)\r\n"},
+      {"abc\x1a\n", 1, "\r\nrun-time error F6501: READ(CON)\r\n"},
+      {"a\x1a" "b\nx\n", 0, ""},
+      {"only one\n", 1, "\r\nrun-time error F6501: READ(CON)\r\n"},
+  };
+  for (const typed_case& c : cases) {
+    memory_platform m;
+    m.input_is_terminal = m.output_is_terminal = true;
+    m.standard_input = c.input;
+    auto r = run_in_memory(m, question_answer_question);
+    EXPECT_EQ(r.exit_status, c.exit_status) << c.input;
+    EXPECT_EQ(r.error_output.substr(0, c.error.size()), c.error) << c.input;
+  }
+}
+
+TEST(StreamTest, ErrorStopWhileTheConsoleLineIsOpen) {
+  memory_platform m;
+  auto r = run_in_memory(m, [] {
+    write_record(console(), " MODEL FILE?");
+    open_must_exist("MODEL.FTX");
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.standard_output, "MODEL FILE?\r\n");
+  EXPECT_EQ(r.error_output, "\r\nrun-time error F6416: OPEN(MODEL.FTX)\r\n- file not found\r\n");
+}
+
+TEST(StreamTest, OutputReachesTheFileBlockByBlock) {
+  memory_platform m;
+  sys = &m;
+  static std::string during;
+  auto r = run_in_memory(m, [] {
+    stream& f = open_create_or_overwrite("OUT.FTX");
+    std::string line(78, 'x');  // 80 bytes with the line end
+    for (int i = 0; i < 12; ++i) write_text_line(f, line);  // 960 bytes
+    during = sys->files["OUT.FTX"];
+    write_text_line(f, line);  // 1040: one block goes out
+    during += "|" + std::to_string(sys->files["OUT.FTX"].size());
+    close_file(f);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(during, "|1024");
+  EXPECT_EQ(m.files["OUT.FTX"].size(), 1040u);
+}
+
+TEST(StreamTest, ExistingOutputCutAtItsFirstWrite) {
+  memory_platform m;
+  m.files["OUT.FTX"] = "old content that is long\r\n";
+  run_in_memory(m, [] { open_create_or_overwrite("OUT.FTX"); });
+  EXPECT_EQ(m.files["OUT.FTX"], "old content that is long\r\n") << "no write, no cut";
+  run_in_memory(m, [] {
+    stream& f = open_create_or_overwrite("OUT.FTX");
+    write_record(f, " new");
+  });
+  EXPECT_EQ(m.files["OUT.FTX"], " new\r\n") << "kept by the end-of-program closing";
+}
+
+TEST(StreamTest, ReadOnlyOutputRefusesItsFirstWrite) {
+  memory_platform m;
+  m.files["OUT.FTX"] = "keep\r\n";
+  m.read_only_files.push_back("OUT.FTX");
+  auto r = run_in_memory(m, [] {
+    stream& f = open_create_or_overwrite("OUT.FTX");
+    write_record(f, " new");
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6421: WRITE(OUT.F");
+  EXPECT_EQ(m.files["OUT.FTX"], "keep\r\n");
+}
+
+TEST(StreamTest, FullDiskKeepsWhatWasStored) {
+  memory_platform m;
+  m.disk_space = 1500;
+  auto r = run_in_memory(m, [] {
+    stream& f = open_create_or_overwrite("OUT.FTX");
+    for (int i = 0; i < 100; ++i) write_text_line(f, std::string(78, 'a' + i % 26));
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.error_output.substr(0, 36), "\r\nrun-time error F6422: WRITE(OUT.FT");
+  EXPECT_EQ(m.files["OUT.FTX"].size(), 1500u);
+  EXPECT_EQ(m.files["OUT.FTX"].substr(0, 80), std::string(78, 'a') + "\r\n");
+}
+
+TEST(StreamTest, FullDiskAtTheEndOfProgramClosing) {
+  memory_platform m;
+  m.disk_space = 10;
+  auto r = run_in_memory(m, [] {
+    stream& f = open_create_or_overwrite("A.FTX");
+    write_record(f, " some record");
+    stream& g = open_create_or_overwrite("B.FTX");
+    (void)g;
+    stop_program();
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.standard_output, "Stop - Program terminated.\r\n");
+  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6422: CLOSE(A.FTX");
+  EXPECT_EQ(m.open_handles(), 0);
+  EXPECT_TRUE(m.files.count("B.FTX"));
+}
+
+TEST(StreamTest, AlreadyOpenRefusal) {
+  const char* pairs[][2] = {
+      {"MODEL.FTX", "model.ftx"},
+      {"MODEL.FTX", ".\\MODEL.FTX"},
+      {"MODEL.FTX", "./MODEL.FTX"},
+      {"MODEL.FTX", "/work/MODEL.FTX"},
+      {"MODEL.FTX", "sub/../MODEL.FTX"},
+      {"CON", "con.ftx"},
+  };
+  for (auto& pair : pairs) {
+    memory_platform m;
+    m.files["MODEL.FTX"] = "x\r\n";
+    static const char* second;
+    static const char* first;
+    first = pair[0];
+    second = pair[1];
+    auto r = run_in_memory(m, [] {
+      open_must_exist(first);
+      open_create_or_overwrite(second);
+    });
+    EXPECT_EQ(r.exit_status, 1) << pair[1];
+    EXPECT_NE(r.error_output.find("F6413: OPEN("), std::string::npos) << pair[1];
+    EXPECT_EQ(m.files["MODEL.FTX"], "x\r\n");
+  }
+}
+
+TEST(StreamTest, SameFileUnderTwoNamesOnDisk) {
+  testing::scratch_directory dir;
+  dir.write("MODEL.FTX", "x\r\n");
+  ASSERT_EQ(link(dir.file("MODEL.FTX").c_str(), dir.file("OTHER.FTX").c_str()), 0);
+  ASSERT_EQ(symlink("MODEL.FTX", dir.file("LINKED.FTX").c_str()), 0);
+  static std::string a, b;
+  for (const char* name : {"OTHER.FTX", "LINKED.FTX"}) {
+    a = dir.file("MODEL.FTX");
+    b = dir.file(name);
+    std::vector<std::string_view> none;
+    testing::memory_platform unused;
+    (void)unused;
+    int status = run_program(posix_platform(), none, [] {
+      open_must_exist(a);
+      open_create_or_overwrite(b);
+    });
+    EXPECT_EQ(status, 1) << name;
+  }
+  std::string content;
+  dir.read("MODEL.FTX", &content);
+  EXPECT_EQ(content, "x\r\n");
+}
+
+TEST(StreamTest, OpenFailures) {
+  struct open_case {
+    const char* name;
+    bool create;
+    const char* error;
+  };
+  const open_case cases[] = {
+      {"MISSING.FTX", false, "F6416: OPEN(MISSING.FTX)"},
+      {"NODIR/OUT.FTX", true, "F6416: OPEN(NODIR/OUT.FTX)"},
+      {"ADIR", false, "F6414: OPEN(ADIR)"},
+      {"PRN.FTX", true, "F6416: OPEN(PRN)"},
+  };
+  for (const open_case& c : cases) {
+    memory_platform m;
+    m.directories.push_back("ADIR");
+    static const open_case* current;
+    current = &c;
+    auto r = run_in_memory(m, [] {
+      if (current->create)
+        open_create_or_overwrite(current->name);
+      else
+        open_must_exist(current->name);
+    });
+    EXPECT_EQ(r.exit_status, 1) << c.name;
+    EXPECT_NE(r.error_output.find(c.error), std::string::npos) << r.error_output;
+  }
+}
+
+TEST(StreamTest, TooManyOpenFiles) {
+  memory_platform m;
+  m.max_open = 3;
+  auto r = run_in_memory(m, [] {
+    for (int i = 0; i < 5; ++i) open_create_or_overwrite("F" + std::to_string(i) + ".FTX");
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.error_output.find("F6417: OPEN(F3.FTX)"), std::string::npos);
+}
+
+TEST(StreamTest, CloseDeletingAndRewind) {
+  memory_platform m;
+  sys = &m;
+  seen.clear();
+  auto r = run_in_memory(m, [] {
+    stream& f = open_create_or_overwrite("GONE.FTX");
+    write_record(f, " x");
+    sys->files.erase("GONE.FTX");  // gone already: no failure
+    close_file_deleting(f);
+    stream& g = open_create_or_overwrite("TWICE.FTX");
+    write_record(g, " first");
+    rewind_file(g);
+    char line[10];
+    read_text_line(g, line);
+    seen.assign(line, sizeof line);
+    close_file_deleting(g);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(seen, " first    ");
+  EXPECT_FALSE(m.files.count("GONE.FTX"));
+  EXPECT_FALSE(m.files.count("TWICE.FTX"));
+}
+
+TEST(StreamTest, Devices) {
+  memory_platform m;
+  m.standard_input = "typed\n";
+  seen.clear();
+  auto r = run_in_memory(m, [] {
+    stream& out = open_create_or_overwrite("  con.ftx  ");
+    write_record(out, " to the console");
+    stream& nul = open_create_or_overwrite("NUL");
+    write_record(nul, " nothing");
+    char line[5];
+    EXPECT_FALSE(read_text_line_or_end(nul, line));
+    stream& err = open_create_or_overwrite("ERR.FTX");
+    write_record(err, " to the error output");
+    close_file(err);
+    read_text_line(out, line);
+    seen.assign(line, sizeof line);
+    seen += stream_name(out);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(seen, "typedcon");
+  EXPECT_EQ(r.standard_output, "to the console\r\nStop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(r.error_output, "to the error output\r\n");
+  EXPECT_TRUE(m.files.empty());
+}
+
+}  // namespace
+}  // namespace ftx
