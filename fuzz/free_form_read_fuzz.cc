@@ -1,0 +1,78 @@
+// Free-form reads of arbitrary bytes into integer and real targets.  Whatever
+// the bytes, a read ends in a value or in the I/O error stop; what it stores
+// is what the text says: an integer written back as an integer item reads
+// back the same, and the text of a real reads back within one unit of its
+// seventh significant digit.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "model/free_form_read.h"
+#include "model/real_text.h"
+#include "model/runtime.h"
+#include "model/stream.h"
+#include "tests/memory_platform.h"
+
+namespace {
+
+using namespace ftx;
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+int32_t read_back(const char* text, int length, int32_t) {
+  int32_t value = 0;
+  single_line_source source(std::string_view(text, size_t(length)), "BACK");
+  free_form_read(source, value);
+  return value;
+}
+
+float read_back(const char* text, int length, float) {
+  real value;
+  single_line_source source(std::string_view(text, size_t(length)), "BACK");
+  free_form_read(source, value);
+  return value.value();
+}
+
+void read_everything() {
+  // Targets chosen by the bytes themselves: a digit 0-9 in the first
+  // column of a line picks nothing; the parity of the line count picks.
+  for (int turn = 0;; ++turn) {
+    char text[kMaxRealText + 1];
+    if (turn % 3 == 0) {
+      int32_t a = 7, b = -7;
+      free_form_read(as_source(console()), a, b);
+      for (int32_t v : {a, b}) {
+        int n = format_integer(v, text);
+        check(read_back(text, n, int32_t()) == v);
+      }
+    } else {
+      real x, y, z;
+      x = 1.5f;
+      free_form_read(as_source(console()), x, y, z);
+      for (real v : {x, y, z}) {
+        float f = v.value();
+        check(std::isfinite(f));
+        int n = format_real(f, text);
+        float back = read_back(text, n, float());
+        long double unit = fabsl((long double)f) * 1e-6L;
+        check(fabsl((long double)back - f) <= unit + 1e-45L);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ftx::testing::memory_platform sys;
+  sys.standard_input.assign(reinterpret_cast<const char*>(data), size);
+  int status = ftx::run_program(sys, {}, read_everything);
+  check(status == 1);  // the input always ends, with F6501 at the latest
+  check(sys.error_output.rfind("\r\nrun-time error F", 0) == 0);
+  check(sys.open_handles() == 0);
+  return 0;
+}
