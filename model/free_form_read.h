@@ -29,16 +29,35 @@ class free_form_reader {
   void finish();
 
  private:
-  // Scanning state; see free_form_read.cc.
+  // What a scanned value is; a null value leaves its target unchanged.
+  enum class value_kind : uint8_t { null, plain, quoted, parenthesised };
+  // What next_char gives at the end of a line's data.
+  static constexpr int LINE_END = -1;
+
+  int next_char();
+  value_kind next_value(int unreadable);
+  value_kind scan_value(int unreadable);
+  value_kind scan_item(int c, int unreadable, bool after_count);
+  value_kind scan_quoted();
+  value_kind scan_parenthesised();
+  int too_long_error(int unreadable, bool after_count);
+  void remember_separator(int c);
+
   line_source& source_;
+  // The current line and the position in it; no line is current once its
+  // line end has been taken.
   std::string_view line_;
   size_t position_ = 0;
   bool have_line_ = false;
-  bool at_line_end_ = false;
-  char separator_ = ',';
+  bool took_line_ = false;
+  // The character that ended the last value (' ' for blank, tab and line
+  // end); a comma at the start.
+  int separator_ = ',';
   bool slash_seen_ = false;
+  // How many more targets the last repeated value serves, and what it is;
+  // its text stays in value_.
   int repeat_left_ = 0;
-  bool repeat_null_ = false;
+  value_kind repeated_ = value_kind::null;
   char value_[MAX_VALUE_LENGTH];
   int value_length_ = 0;
 };

@@ -1,0 +1,242 @@
+#include "model/free_form_read.h"
+
+#include "model/real_parse.h"
+#include "model/stop.h"
+
+namespace ftx {
+
+namespace {
+
+// Pending repeats are held in 16 bits.
+constexpr int32_t MAX_REPEAT_COUNT = 65535;
+
+// The value of `c` as a digit of radix up to 36, or 36 when it is none.
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return 36;
+}
+
+// Reads an integer value: an optional sign and decimal digits of magnitude
+// at most 2147483647, or an optional sign, an optional decimal radix, '#'
+// and digits of that radix making a 32-bit pattern.  An empty text or a
+// sign alone reads as 0.  A text that is no integer ends the read.
+int32_t parse_integer(const char* text, int length, line_source& source) {
+  int i = 0;
+  bool negative = false;
+  if (i < length && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  int radix_end = i;
+  while (radix_end < length && text[radix_end] != '#') ++radix_end;
+
+  if (radix_end == length) {
+    int64_t magnitude = 0;
+    for (; i < length; ++i) {
+      char c = text[i];
+      if (c < '0' || c > '9') source.read_error(6101);
+      magnitude = magnitude * 10 + (c - '0');
+      if (magnitude > INT32_MAX) source.read_error(6100);
+    }
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+  }
+
+  // Radix form.  An empty radix and a radix of 0 mean 16.
+  int radix = 0;
+  for (; i < radix_end; ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') source.read_error(6101);
+    radix = radix * 10 + (c - '0');
+    if (radix > 36) radix = 37;  // out of range already; held there
+  }
+  if (radix == 0) radix = 16;
+  if (radix < 2 || radix > 36) source.read_error(6303);
+  const uint64_t limit = radix == 10 ? INT32_MAX : UINT32_MAX;
+  uint64_t pattern = 0;
+  for (i = radix_end + 1; i < length; ++i) {
+    char c = text[i];
+    if (c == '#') source.read_error(6302);
+    int digit = digit_value(c);
+    if (digit >= radix) source.read_error(6101);
+    pattern = pattern * radix + digit;
+    if (pattern > limit) source.read_error(6100);
+  }
+  uint32_t bits = static_cast<uint32_t>(pattern);
+  if (negative) bits = 0u - bits;
+  return static_cast<int32_t>(bits);
+}
+
+// Characters that end an unquoted value (line ends included).
+bool ends_value(int c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c < 0;
+}
+
+}  // namespace
+
+free_form_reader::free_form_reader(line_source& source) : source_(source) {
+  source_.begin_read();
+}
+
+void free_form_reader::read(int32_t& target) {
+  value_kind kind = next_value(6101);
+  if (kind == value_kind::null) return;
+  if (kind != value_kind::plain) source_.read_error(6504);
+  target = parse_integer(value_, value_length_, source_);
+}
+
+void free_form_reader::read(real& target) {
+  value_kind kind = next_value(6103);
+  if (kind == value_kind::null) return;
+  if (kind != value_kind::plain) source_.read_error(6504);
+  target = static_cast<extended>(
+      parse_real(std::string_view(value_, value_length_), source_));
+}
+
+void free_form_reader::finish() {
+  // A read without targets still uses one line.
+  if (!took_line_ && !source_.next_line(&line_)) source_.read_error(6501);
+  // The rest of the current line is not read: the next read begins with the
+  // next line.
+  source_.end_read();
+}
+
+int free_form_reader::next_char() {
+  if (!have_line_) {
+    if (!source_.next_line(&line_)) source_.read_error(6501);
+    have_line_ = took_line_ = true;
+    position_ = 0;
+  }
+  if (position_ < line_.size())
+    return static_cast<unsigned char>(line_[position_++]);
+  have_line_ = false;
+  return LINE_END;
+}
+
+// The value for the next target: the pending repeat's, nothing after a
+// slash, or the next one scanned.  `unreadable` is the target's error
+// number for a value it cannot read.
+free_form_reader::value_kind free_form_reader::next_value(int unreadable) {
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    return repeated_;
+  }
+  if (slash_seen_) return value_kind::null;
+  return scan_value(unreadable);
+}
+
+free_form_reader::value_kind free_form_reader::scan_value(int unreadable) {
+  int c;
+  for (;;) {
+    c = next_char();
+    if (c == LINE_END || c == ' ' || c == '\t') continue;
+    if (c != ',') break;
+    // A comma after a blank separator belongs to it; any other ends a null
+    // value.
+    if (separator_ != ' ') return value_kind::null;
+    separator_ = ',';
+  }
+  if (c == '/') {
+    remember_separator(c);
+    return value_kind::null;
+  }
+  return scan_item(c, unreadable, false);
+}
+
+// Scans a value that begins with `c` (no separator); `after_count` when it
+// follows the asterisk of a repeat count.
+free_form_reader::value_kind free_form_reader::scan_item(int c, int unreadable,
+                                                         bool after_count) {
+  if (c == '\'') return scan_quoted();
+  if (c == '(') return scan_parenthesised();
+  value_length_ = 0;
+  for (;; c = next_char()) {
+    if (ends_value(c)) {
+      remember_separator(c);
+      return value_kind::plain;
+    }
+    if (c == '*') {
+      if (after_count) source_.read_error(6503);
+      int32_t count = parse_integer(value_, value_length_, source_);
+      if (count < 1) source_.read_error(6502);
+      if (count > MAX_REPEAT_COUNT) source_.read_error(6100);
+      c = next_char();
+      value_kind kind = value_kind::null;
+      if (ends_value(c))
+        remember_separator(c);
+      else
+        kind = scan_item(c, unreadable, true);
+      repeat_left_ = count - 1;
+      repeated_ = kind;
+      return kind;
+    }
+    if (value_length_ == MAX_VALUE_LENGTH)
+      source_.read_error(too_long_error(unreadable, after_count));
+    value_[value_length_++] = static_cast<char>(c);
+  }
+}
+
+// The error of a value longer than the store: F6101 for a repeat count,
+// the error its target gives for a value it cannot read for any other
+// value.  The rest of the value is scanned first, for an asterisk.
+int free_form_reader::too_long_error(int unreadable, bool after_count) {
+  for (int c = next_char(); !ends_value(c); c = next_char())
+    if (c == '*') return after_count ? 6503 : 6101;
+  return unreadable;
+}
+
+// A quoted text, after its opening apostrophe: it ends at an apostrophe not
+// followed by another (two stand for one).  Across a line end it goes on
+// with the second character of the next line.  The character after the
+// closing apostrophe is its separator, whatever it is.  An empty text is a
+// null value.
+free_form_reader::value_kind free_form_reader::scan_quoted() {
+  bool empty = true;
+  int c = next_char();
+  for (;;) {
+    if (c == LINE_END) {
+      int first = next_char();
+      c = first == LINE_END ? LINE_END : next_char();
+      continue;
+    }
+    if (c == '\'') {
+      c = next_char();
+      if (c != '\'') break;
+    }
+    empty = false;
+    c = next_char();
+  }
+  remember_separator(c);
+  return empty ? value_kind::null : value_kind::quoted;
+}
+
+// A parenthesised value, after its opening parenthesis: it runs to the next
+// closing parenthesis, over blanks, commas and line ends, and ends there
+// as at a blank.
+free_form_reader::value_kind free_form_reader::scan_parenthesised() {
+  while (next_char() != ')') {
+  }
+  separator_ = ' ';
+  return value_kind::parenthesised;
+}
+
+void free_form_reader::remember_separator(int c) {
+  if (c == LINE_END || c == ' ' || c == '\t') {
+    separator_ = ' ';
+  } else {
+    separator_ = c;
+    if (c == '/') slash_seen_ = true;
+  }
+}
+
+bool single_line_source::next_line(std::string_view* line) {
+  if (taken_) return false;
+  taken_ = true;
+  *line = line_;
+  return true;
+}
+
+void single_line_source::read_error(int number) {
+  io_error_stop(number, io_operation::read, name_);
+}
+
+}  // namespace ftx
