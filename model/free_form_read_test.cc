@@ -70,6 +70,10 @@ struct three_reals_case {
   float first, second, third;
 };
 
+void PrintTo(const three_reals_case& c, std::ostream* os) {
+  for (const std::string& line : c.lines) *os << '[' << line << ']';
+}
+
 class three_reals : public ::testing::TestWithParam<three_reals_case> {};
 
 TEST_P(three_reals, ServesTargetsAndLeavesTheNextLine) {

@@ -154,13 +154,15 @@ TEST(ParseReal, Range) {
 
 TEST(ParseReal, CountsEighteenSignificantDigits) {
   const real_case cases[] = {
-      // 1 + 2^-24 lies halfway between 1 and the next single: what reaches
-      // the double is that tie, which goes to even.
+      // 1 + 2^-24 lies halfway between 1 and the next single: a text a
+      // little above it reaches the double as that tie, which goes to even.
       {"1.0000000596046448", value(1.0f)},
-      {"1.0000000596046447753906251", value(1.0f)},
-      {"1.00000005960464478", value(1.0f)},
-      {"1.0000000596046448000000000001", value(1.0f)},
       {"1.00000006", value(1.00000012f)},
+      // Just above the midpoint between that double and the next one: all
+      // digits would go up to the next double, and so to the next single;
+      // the first 18 stay below and give the tie.
+      {"1.0000000596046448864130", value(1.0f)},
+      {"1.0000000596046448965", value(1.00000012f)},
       // Digits after the eighteenth still place the point.
       {"123456789012345678999999999999", value(static_cast<float>(1.23456789012345678e29))},
       {"123456789012345678999999.999999E-20", value(static_cast<float>(1.23456789012345678e3))},
@@ -168,11 +170,11 @@ TEST(ParseReal, CountsEighteenSignificantDigits) {
       {"0.000000000000000000001234567890123456789",
        value(static_cast<float>(1.23456789012345678e-21))},
       {"00000000000000000000000000000000001.5", value(1.5f)},
-      // 100 characters are converted, 101 are not.
-      {("1." + std::string(98, '0')).c_str(), value(1.0f)},
-      {("1." + std::string(99, '0')).c_str(), error(6103)},
   };
   for (const real_case& c : cases) EXPECT_EQ(convert(c.text), c.expected) << c.text;
+  // 100 characters are converted, 101 are not.
+  EXPECT_EQ(convert("1." + std::string(98, '0')), value(1.0f));
+  EXPECT_EQ(convert("1." + std::string(99, '0')), error(6103));
 }
 
 TEST(ParseReal, NineDigitTextsOfSinglesReadBackExactly) {
