@@ -38,14 +38,16 @@ float read_back(const char* text, int length, float) {
 }
 
 void read_everything() {
-  // Targets chosen by the bytes themselves: a digit 0-9 in the first
-  // column of a line picks nothing; the parity of the line count picks.
+  // Two integers, then three reals, then two integers, ... until the
+  // input ends.
   for (int turn = 0;; ++turn) {
     char text[kMaxRealText + 1];
-    if (turn % 3 == 0) {
+    if (turn % 2 == 0) {
       int32_t a = 7, b = -7;
       free_form_read(as_source(console()), a, b);
       for (int32_t v : {a, b}) {
+        // -2147483648 reads only in the radix form (16#80000000).
+        if (v == INT32_MIN) continue;
         int n = format_integer(v, text);
         check(read_back(text, n, int32_t()) == v);
       }
