@@ -32,6 +32,10 @@ class free_form_writer {
   void end();
 
  private:
+  void put_pending_blank();
+  void put(const char* text, int length);
+  // A number's text right-aligned in its field (and the extra blank).
+  void number(const char* text, int length, int field_width);
   void end_record();
   record_sink& sink_;
   char record_[1 + FREE_FORM_ROOM];

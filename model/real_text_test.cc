@@ -1,0 +1,255 @@
+#include "model/real_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ftx {
+namespace {
+
+std::string integer_text(int32_t value) {
+  char out[kMaxIntegerText];
+  return std::string(out, format_integer(value, out));
+}
+
+std::string real_text(float value) {
+  char out[kMaxRealText];
+  return std::string(out, format_real(value, out));
+}
+
+float from_bits(uint32_t bits) { return std::bit_cast<float>(bits); }
+
+TEST(IntegerTextTest, Digits) {
+  const struct {
+    int32_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {10, "10"},
+      {1000000000, "1000000000"},
+      {-999999999, "-999999999"},
+      {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(integer_text(c.value), c.text) << c.value;
+}
+
+TEST(RealTextTest, Layouts) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.0f, "0.000000E+00"},
+      {-0.0f, "0.000000E+00"},
+      {1.5f, "1.500000"},
+      {20.0f, "20.000000"},
+      {-1.0f, "-1.000000"},
+      {0.5f, "5.000000E-01"},
+      {0.1f, "1.000000E-01"},
+      {0.8660254f, "8.660254E-01"},
+      {123.456f, "123.456000"},
+      {999.9999f, "999.999900"},
+      {-999.9999f, "-999.999900"},
+      {100.03125f, "100.031300"},  // a tie at the 8th digit goes up
+      {1.0e7f, "1.000000E+07"},
+      {0x1p-11f, "4.882813E-04"},
+      {1.0e30f, "1.000000E+30"},
+      {8.742278E-08f, "8.742278E-08"},
+      {FLT_MAX, "3.402823E+38"},
+      {-FLT_MAX, "-3.402823E+38"},
+      {FLT_TRUE_MIN, "1.401298E-45"},
+      {FLT_MIN, "1.175494E-38"},
+      {0.0099999998f, "1.000000E-02"},  // the carry raises the exponent
+      {9999999.0f, "9999999.000000"},   // largest below 10^7: still fixed
+      {-9999999.0f, "-9999999.000000"},
+      {1234567.0f, "1234567.000000"},
+      {1.0f, "1.000000"},
+      {0.99999994f, "9.999999E-01"},  // the largest below 1
+      {9.999999f, "9.999999"},
+      {10.0f, "10.000000"},
+      {1.0e-10f, "1.000000E-10"},
+      {1.0e17f, "1.000000E+17"},
+      {1.0e38f, "1.000000E+38"},
+      {-4.371139e-08f, "-4.371139E-08"},
+      {33554432.0f, "3.355443E+07"},  // 2^25
+  };
+  for (const auto& c : cases) EXPECT_EQ(real_text(c.value), c.text) << c.text;
+}
+
+TEST(RealTextTest, RaisesNoFloatingPointFlag) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (float value : {FLT_TRUE_MIN, FLT_MIN, FLT_MAX, 0.1f, -3.0f, 1.0e-40f}) real_text(value);
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+// The reference: the exact decimal expansion of the value (in base 10^9
+// limbs), then the rounding done on the digit string.
+class decimal_expansion {
+ public:
+  explicit decimal_expansion(float magnitude) {
+    int exponent;
+    float fraction = std::frexp(magnitude, &exponent);
+    uint32_t m = static_cast<uint32_t>(std::ldexp(fraction, 24));
+    int q = exponent - 24;  // magnitude = m * 2^q
+    limbs_.push_back(m % BASE);
+    limbs_.push_back(m / BASE);
+    for (int left = q; left > 0; left -= 29) multiply(uint32_t{1} << std::min(left, 29));
+    for (int left = -q; left > 0; left -= 13) {
+      uint32_t factor = 1;
+      for (int i = 0; i < std::min(left, 13); ++i) factor *= 5;
+      multiply(factor);
+    }
+    while (limbs_.size() > 1 && limbs_.back() == 0) limbs_.pop_back();
+    digits_ = std::to_string(limbs_.back());
+    for (size_t i = limbs_.size() - 1; i-- > 0;) {
+      std::string part = std::to_string(limbs_[i]);
+      digits_ += std::string(9 - part.size(), '0') + part;
+    }
+    // With q < 0 the digits are those of magnitude * 10^-q.
+    decimal_exponent_ = static_cast<int>(digits_.size()) + std::min(q, 0);
+  }
+  const std::string& digits() const { return digits_; }
+  int decimal_exponent() const { return decimal_exponent_; }
+
+ private:
+  static constexpr uint64_t BASE = 1000000000;
+  void multiply(uint32_t factor) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : limbs_) {
+      uint64_t product = uint64_t{limb} * factor + carry;
+      limb = static_cast<uint32_t>(product % BASE);
+      carry = product / BASE;
+    }
+    while (carry) {
+      limbs_.push_back(static_cast<uint32_t>(carry % BASE));
+      carry /= BASE;
+    }
+  }
+  std::vector<uint32_t> limbs_;
+  std::string digits_;
+  int decimal_exponent_;
+};
+
+// Rounds the digit string `digits` half up at position `keep`; gives true
+// on a carry out of the first digit (the digits are then 1 and zeros).
+bool round_half_up(std::string& digits, size_t keep) {
+  bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  if (!up) return false;
+  for (size_t i = keep; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  digits[0] = '1';
+  return true;
+}
+
+std::string reference_text(float value) {
+  if (value == 0) return "0.000000E+00";
+  decimal_expansion exact(std::fabs(value));
+  std::string digits = exact.digits() + std::string(17, '0');
+  digits.resize(17);
+  int e = exact.decimal_exponent();
+  bool fixed = e >= 1 && e <= 7;
+  if (round_half_up(digits, 16)) ++e;
+  if (round_half_up(digits, 7)) ++e;
+  std::string text = std::signbit(value) ? "-" : "";
+  if (fixed) {
+    digits += std::string(e - 1, '0');
+    return text + digits.substr(0, e) + "." + digits.substr(e, 6);
+  }
+  int shown = e - 1;
+  std::string exponent = std::to_string(std::abs(shown));
+  if (exponent.size() < 2) exponent = "0" + exponent;
+  return text + digits.substr(0, 1) + "." + digits.substr(1) + "E" + (shown < 0 ? "-" : "+") +
+         exponent;
+}
+
+TEST(RealTextTest, ReferenceAgreesWithTheLayouts) {
+  EXPECT_EQ(reference_text(100.03125f), "100.031300");
+  EXPECT_EQ(reference_text(FLT_TRUE_MIN), "1.401298E-45");
+  EXPECT_EQ(reference_text(-FLT_MAX), "-3.402823E+38");
+  EXPECT_EQ(reference_text(0.0099999998f), "1.000000E-02");
+  EXPECT_EQ(reference_text(20.0f), "20.000000");
+}
+
+constexpr uint32_t LARGEST_FINITE = 0x7f7fffffu;
+
+// Adds the bit patterns `centre - spread` to `centre + spread` that are
+// positive finite values, and their negatives.
+void add_around(std::vector<uint32_t>& patterns, uint32_t centre, uint32_t spread) {
+  uint32_t low = centre > spread ? centre - spread : 1;
+  uint32_t high = std::min(centre + spread, LARGEST_FINITE);
+  for (uint32_t bits = low; bits <= high; ++bits) {
+    patterns.push_back(bits);
+    patterns.push_back(bits | 0x80000000u);
+  }
+}
+
+std::vector<uint32_t> cross_check_patterns() {
+  std::vector<uint32_t> patterns;
+  std::mt19937 random(20240607);
+  // Every power of two and its neighbours.
+  for (int n = -149; n <= 127; ++n)
+    add_around(patterns, std::bit_cast<uint32_t>(std::ldexp(1.0f, n)), 4);
+  // Around every power of ten.
+  for (int n = -45; n <= 38; ++n) {
+    float nearest = std::strtof(("1e" + std::to_string(n)).c_str(), nullptr);
+    add_around(patterns, std::bit_cast<uint32_t>(nearest), 3000);
+  }
+  // Around the ties of 7-digit rounding: d.dddddd5 * 10^p.
+  for (int i = 0; i < 100000; ++i) {
+    int digits = 10000000 + static_cast<int>(random() % 90000000);
+    digits = digits / 10 * 10 + 5;
+    int power = -52 + static_cast<int>(random() % 91);
+    std::string text = std::to_string(digits) + "e" + std::to_string(power);
+    float nearest = std::strtof(text.c_str(), nullptr);
+    uint32_t bits = std::bit_cast<uint32_t>(nearest);
+    if (bits != 0 && bits <= LARGEST_FINITE) add_around(patterns, bits, 2);
+  }
+  // Subnormals: the smallest ones whole, then every bit length.
+  for (uint32_t m = 1; m <= 65536; ++m) patterns.push_back(m);
+  for (int length = 17; length <= 23; ++length)
+    for (int i = 0; i < 20000; ++i)
+      patterns.push_back((1u << (length - 1)) | (random() & ((1u << (length - 1)) - 1)));
+  add_around(patterns, 0x007fffffu, 4);  // the largest subnormal, the smallest normal
+  add_around(patterns, LARGEST_FINITE, 1000);
+  // Every integer up to 2^20, and random bit patterns.
+  for (uint32_t n = 1; n <= (1u << 20); ++n) patterns.push_back(std::bit_cast<uint32_t>(float(n)));
+  for (int i = 0; i < 2000000; ++i) {
+    uint32_t bits = static_cast<uint32_t>(random());
+    if ((bits & 0x7f800000u) != 0x7f800000u) patterns.push_back(bits);
+  }
+  return patterns;
+}
+
+TEST(RealTextTest, AgreesWithExactDecimalExpansion) {
+  int failures = 0;
+  size_t count = 0;
+  for (uint32_t bits : cross_check_patterns()) {
+    float value = from_bits(bits);
+    std::string expected = reference_text(value);
+    std::string got = real_text(value);
+    ++count;
+    if (got != expected && ++failures <= 20)
+      ADD_FAILURE() << std::hex << "bits 0x" << bits << ": " << got << ", expected " << expected;
+    if (got.size() > kMaxRealText) ADD_FAILURE() << got;
+  }
+  EXPECT_EQ(failures, 0) << "of " << count;
+}
+
+}  // namespace
+}  // namespace ftx
