@@ -47,7 +47,7 @@ uint64_t scaled_up(uint32_t m, int shift, int k) {
     if (shift >= 0) return static_cast<uint64_t>(product) << shift;
     return static_cast<uint64_t>(product >> -shift);
   }
-  // Here the value is below 10^-9 and the shift is large and negative.
+  // Here the value is below 10^-10 and the shift is large and negative.
   uint64_t limb[4];
   uint128 part = static_cast<uint128>(m) * p[0];
   limb[0] = static_cast<uint64_t>(part);
