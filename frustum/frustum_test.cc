@@ -137,7 +137,7 @@ TEST(FrustumTest, UnreadableAnswerLeavesTheFileAlone) {
   m.standard_input = "2\nabc\n9\n";
   auto r = run_in_memory(m, frustum_main);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.error_output.substr(0, 34), "\r\nrun-time error F6103: READ(CON)\r\n");
+  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6103: READ(CON)\r\n");
   EXPECT_EQ(r.standard_output, "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\n");
   EXPECT_EQ(m.files["FRUSTRUM.FTX"], "kept\r\n");
 
@@ -145,7 +145,7 @@ TEST(FrustumTest, UnreadableAnswerLeavesTheFileAlone) {
   short_input.standard_input = "2\n1 1\n";
   r = run_in_memory(short_input, frustum_main);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.error_output.substr(0, 34), "\r\nrun-time error F6501: READ(CON)\r\n");
+  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6501: READ(CON)\r\n");
   EXPECT_FALSE(short_input.files.count("FRUSTRUM.FTX"));
 }
 
