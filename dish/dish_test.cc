@@ -80,7 +80,7 @@ const std::vector<std::string>& worked_example_records() {
   static const std::vector<std::string> records = {
       " PARABOLIC DISH WITH PYRAMIDAL HORN FEED",
       " 4",
-      "           2           13           9 4 2",
+      "           2          13           9 4 2",
       " .8 2. .1 3 .2",
       " 1. 1. 1. 1 1.",
       " 0. 0. 0.",
@@ -257,7 +257,9 @@ TEST_F(dish_test, horn_and_back_answers) {
     EXPECT_EQ(got[0], c.horn ? " PARABOLIC DISH WITH PYRAMIDAL HORN FEED" : " PARABOLA");
     EXPECT_EQ(got[2], counts(1 + c.horn, 5 + 8 * c.horn, 4 + 4 * c.horn + c.back));
     EXPECT_EQ(got[3], " .8 2. .1 3 .2");
-    if (c.horn) EXPECT_EQ(got[4], " 1. 1. 1. 1 1.");
+    if (c.horn) {
+      EXPECT_EQ(got[4], " 1. 1. 1. 1 1.");
+    }
     EXPECT_EQ(got.back(), !c.horn  ? numbers("4 1 ", {3, 2, 4, 5})
                           : c.back ? numbers("4 2 ", {10, 11, 12, 13})
                                    : numbers("4 2 ", {9, 13, 12, 8}));
