@@ -269,29 +269,17 @@ TEST_F(dish_test, horn_and_back_answers) {
 
 TEST_F(dish_test, one_ring_of_one_point) {
   ASSERT_EQ(run("2 1\n1\n1\n0\n").exit_status, 0);
-  std::vector<std::string> got = records();
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     " PARABOLIC DISH WITH PYRAMIDAL HORN FEED",
-                     " 4",
-                     counts(2, 10, 5),
-                     " .8 2. .1 3 .2",
-                     " 1. 1. 1. 1 1.",
-                     " 0. 0. 0.",
-                     node("1.000000", "0.000000E+00", "2.500000E-01"),
-                     node("-1.000000E-01", "-1.000000E-01", "1.000000"),
-                     node("1.000000E-01", "-1.000000E-01", "1.000000"),
-                     node("1.000000E-01", "1.000000E-01", "1.000000"),
-                     node("-1.000000E-01", "1.000000E-01", "1.000000"),
-                     node("-3.333334E-02", "-3.333334E-02", "1.300000"),
-                     node("3.333334E-02", "-3.333334E-02", "1.300000"),
-                     node("3.333334E-02", "3.333334E-02", "1.300000"),
-                     node("-3.333334E-02", "3.333334E-02", "1.300000"),
-                     numbers("3 1 1 2 ", {2}),
-                     numbers("4 2 ", {3, 7, 10, 6}),
-                     numbers("4 2 ", {4, 8, 7, 3}),
-                     numbers("4 2 ", {4, 5, 9, 8}),
-                     numbers("4 2 ", {6, 10, 9, 5}),
-                 }));
+  // The horn of the worked example, numbered from node 3 on.
+  const std::vector<std::string>& example = worked_example_records();
+  std::vector<std::string> expected(example.begin(), example.begin() + 6);
+  expected[2] = counts(2, 10, 5);
+  expected.push_back(node("1.000000", "0.000000E+00", "2.500000E-01"));
+  expected.insert(expected.end(), example.begin() + 10, example.begin() + 18);
+  expected.push_back(numbers("3 1 1 2 ", {2}));
+  for (std::initializer_list<int> corners :
+       {std::initializer_list<int>{3, 7, 10, 6}, {4, 8, 7, 3}, {4, 5, 9, 8}, {6, 10, 9, 5}})
+    expected.push_back(numbers("4 2 ", corners));
+  EXPECT_EQ(records(), expected);
 }
 
 // The node records of a two-ring dish with the horn and its back, whose
