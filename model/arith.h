@@ -29,10 +29,21 @@ inline constexpr int kStopExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 // zero, then overflow).
 [[noreturn]] void floating_point_error_from_flags(int raised);
 
+// The exception flags raised so far, in the FE_* bits: those of the x87
+// unit (where extended arithmetic runs) and of the SSE unit together.  The
+// FE_* values are the flags' bit positions in both status registers.
+inline int raised_exceptions() {
+  unsigned short x87_status;
+  unsigned int sse_status;
+  asm volatile("fnstsw %0" : "=am"(x87_status));
+  asm volatile("stmxcsr %0" : "=m"(sse_status));
+  return (x87_status | sse_status) & FE_ALL_EXCEPT;
+}
+
 // Ends the program when an invalid operation, a division by zero or an
 // overflow has happened since the flags were last cleared.
 inline void fp_check() {
-  int raised = std::fetestexcept(kStopExceptions);
+  int raised = raised_exceptions() & kStopExceptions;
   if (raised) [[unlikely]]
     floating_point_error_from_flags(raised);
 }
