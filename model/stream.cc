@@ -507,7 +507,10 @@ stream& open_create_or_overwrite(std::string_view name) { return open_named(name
 
 bool read_whole_line(stream& s, std::string_view* line) {
   stream& t = target_of(s);
-  return t.next_line(line);
+  t.begin_read();
+  if (!t.next_line(line)) return false;
+  t.end_read();
+  return true;
 }
 
 bool read_text_line_or_end(stream& s, std::span<char> text) {
