@@ -159,41 +159,36 @@ std::string twice(const char* question, int times) {
 INSTANTIATE_TEST_SUITE_P(
     modelfix, modelfix_names_table,
     ::testing::Values(
-        names_case{"no arguments: blank answers are asked again", {},
+        names_case{"no_arguments_blank_answers_asked_again", {},
                    "\n   \nMODEL\nOUT\n",
                    twice(kInputQuestion, 3) + "\r\n" + kCorrectedQuestion,
                    "MODEL.FTX", "OUT.FTX"},
-        names_case{"a blank corrected-file answer means no corrected file", {},
+        names_case{"blank_corrected_file_answer", {},
                    "MODEL\n\n", std::string(kInputQuestion) + "\r\n" + kCorrectedQuestion,
                    "MODEL.FTX", ""},
-        names_case{"a tab is an answer", {}, "\t\nOUT\n",
+        names_case{"a_tab_is_an_answer", {}, "\t\nOUT\n",
                    std::string(kInputQuestion) + "\r\n" + kCorrectedQuestion, "\t.FTX",
                    "OUT.FTX"},
-        names_case{"one argument asks only for the corrected file", {"MODEL"},
+        names_case{"one_argument", {"MODEL"},
                    "OUT.DAT\n", kCorrectedQuestion, "MODEL.FTX", "OUT.DAT"},
-        names_case{"three arguments ask nothing", {"MODEL", "OUT", "THIRD"}, "", "",
+        names_case{"three_arguments", {"MODEL", "OUT", "THIRD"}, "", "",
                    "MODEL.FTX", "OUT.FTX"},
-        names_case{"an empty first argument is not asked again", {"", "OUT"}, "", "",
+        names_case{"empty_first_argument", {"", "OUT"}, "", "",
                    ".FTX", "OUT.FTX"},
-        names_case{"an empty second argument: no corrected file", {"MODEL", ""}, "", "",
+        names_case{"empty_second_argument", {"MODEL", ""}, "", "",
                    "MODEL.FTX", ""},
-        names_case{"equal names", {"MODEL", "MODEL"}, "", "", "MODEL.FTX", ""},
-        names_case{"equal once extended", {"MODEL", "MODEL.FTX"}, "", "", "MODEL.FTX",
+        names_case{"equal_names", {"MODEL", "MODEL"}, "", "", "MODEL.FTX", ""},
+        names_case{"equal_once_extended", {"MODEL", "MODEL.FTX"}, "", "", "MODEL.FTX",
                    ""},
-        names_case{"equal once extended, the other way", {"MODEL.FTX", "MODEL"}, "", "",
+        names_case{"equal_once_extended_other_way", {"MODEL.FTX", "MODEL"}, "", "",
                    "MODEL.FTX", ""},
-        names_case{"letter case counts", {"model", "MODEL"}, "", "", "model.FTX",
+        names_case{"letter_case_counts", {"model", "MODEL"}, "", "", "model.FTX",
                    "MODEL.FTX"},
-        names_case{"a long answer counts for 44 columns", {},
+        names_case{"long_answer_counts_for_44_columns", {},
                    forty_without_dot() + "WXYZ.FTX\nOUT\n",
                    std::string(kInputQuestion) + "\r\n" + kCorrectedQuestion,
                    forty_without_dot() + ".FTX", "OUT.FTX"}),
-    [](const ::testing::TestParamInfo<names_case>& info) {
-      std::string name;
-      for (const char* p = info.param.what; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
-    });
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(modelfix_names, end_of_input_at_the_question_is_an_io_error) {
   memory_platform sys;

@@ -52,35 +52,30 @@ TEST_P(triangle_table, gives_area_and_unit_normal) {
 INSTANTIATE_TEST_SUITE_P(
     edge_cases, triangle_table,
     ::testing::Values(
-        triangle_case{"unit right triangle", at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), 0.5f,
+        triangle_case{"unit_right_triangle", at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), 0.5f,
                       0, 0, 1},
-        triangle_case{"the same clockwise", at(0, 0, 0), at(0, 1, 0), at(1, 0, 0), 0.5f, 0,
+        triangle_case{"the_same_clockwise", at(0, 0, 0), at(0, 1, 0), at(1, 0, 0), 0.5f, 0,
                       0, -1},
-        triangle_case{"facing +x", at(1, 0, 0), at(1, 1, 0), at(1, 0, 1), 0.5f, 1, 0, 0},
-        triangle_case{"short edge P1P2", at(0, 0, 0), at(9.9e-6f, 0, 0), at(0, 1, 0), 0, 0,
+        triangle_case{"facing_plus_x", at(1, 0, 0), at(1, 1, 0), at(1, 0, 1), 0.5f, 1, 0, 0},
+        triangle_case{"short_edge_p1p2", at(0, 0, 0), at(9.9e-6f, 0, 0), at(0, 1, 0), 0, 0,
                       0, 0},
-        triangle_case{"short edge P1P3", at(0, 0, 0), at(0, 1, 0), at(0, 0, 9.9e-6f), 0, 0,
+        triangle_case{"short_edge_p1p3", at(0, 0, 0), at(0, 1, 0), at(0, 0, 9.9e-6f), 0, 0,
                       0, 0},
-        triangle_case{"edge P1P2 at the limit passes", at(0, 0, 0), at(1.0e-5f, 0, 0),
+        triangle_case{"edge_p1p2_at_the_limit_passes", at(0, 0, 0), at(1.0e-5f, 0, 0),
                       at(0, 1, 0), 5.0e-6f, 0, 0, 1},
-        triangle_case{"short edge P2P3 alone is no reason to stop", at(0, 0, 0),
+        triangle_case{"short_edge_p2p3_alone_is_no_reason_to_stop", at(0, 0, 0),
                       at(2.0e-5f, 0, 0), at(2.0e-5f, 1.0e-6f, 0), 9.999932e-12f, 0, 0, 1},
-        triangle_case{"on one line, P1 at an end", at(0, 0, 0), at(1, 0, 0), at(2, 0, 0),
+        triangle_case{"on_one_line_p1_at_an_end", at(0, 0, 0), at(1, 0, 0), at(2, 0, 0),
                       0, 0, 0, 0},
-        triangle_case{"P2 equal to P3", at(0, 0, 0), at(1, 1, 1), at(1, 1, 1), 0, 0, 0, 0},
+        triangle_case{"p2_equal_to_p3", at(0, 0, 0), at(1, 1, 1), at(1, 1, 1), 0, 0, 0, 0},
         // cos_a is stored as 0.99999988; the exact area would be 250.
-        triangle_case{"long and thin: area from the rounded cosine", at(0, 0, 0),
+        triangle_case{"long_and_thin", at(0, 0, 0),
                       at(1000, 0, 0), at(1000, 0.5f, 0), 244.1406f, 0, 0, 1},
         // The cross product is zero while the rounded edges still give an
         // angle at P1: the normal is zero, the area stays as computed.
-        triangle_case{"on one line, P1 inside", at(0, 0, 0), at(-0.3f, 0, 0), at(1, 0, 0),
+        triangle_case{"on_one_line_p1_inside", at(0, 0, 0), at(-0.3f, 0, 0), at(1, 0, 0),
                       1.035801e-04f, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<triangle_case>& info) {
-      std::string name;
-      for (const char* p = info.param.what; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
-    });
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(triangle_area_normal, rounds_at_every_store) {
   // A triangle whose results change by one unit in the last place when h,

@@ -57,8 +57,11 @@ std::string integers(std::initializer_list<int> values) {
 const char kZero[] = "0.000000E+00";
 const char kStop[] = "Stop - Program terminated.\r\n";
 
-// The console after the facets: the report and the stop, with standard
-// output not a terminal (every break comes before a record).
+// The reversed count of a run that writes no corrected file.
+constexpr int kNoCorrectedFile = -1;
+
+// The console after the facets: the report and the stop, the report's
+// first record at the start of a line.
 std::string report(int reversed_count, const char* area, const char* x_min,
                    const char* x_max, const char* y_min, const char* y_max,
                    const char* z_min, const char* z_max) {
@@ -72,7 +75,6 @@ std::string report(int reversed_count, const char* area, const char* x_min,
   text += "Z-EXTENT = " + field(z_min, 15) + " TO " + field(z_max, 15);
   return text + "\r\n" + kStop + "\r\n";
 }
-constexpr int kNoCorrectedFile = -1;
 
 std::string reversing(int facet_number) {
   if (facet_number == 1) return "REVERSING VERTICES FOR FACET 1.\r\n";
@@ -112,8 +114,10 @@ std::string corrected_tetrahedron(const std::string& second_line, const std::str
          integers({3, 1, 3, 4, 2});
 }
 
-const std::string kTetrahedronReport = report(1, "2.366025", kZero, "1.000000", kZero,
-                                              "1.000000", kZero, "1.000000");
+std::string tetrahedron_report(int reversed_count) {
+  return report(reversed_count, "2.366025", kZero, "1.000000", kZero, "1.000000", kZero,
+                "1.000000");
+}
 
 struct layout_case {
   const char* what;
@@ -129,7 +133,7 @@ TEST_P(tetrahedron_runs, reverse_the_one_facet_that_faces_inward) {
   run_result result = run(sys, {"TETRA", "FIXED"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, reversing(4) + kTetrahedronReport);
+  EXPECT_EQ(result.standard_output, reversing(4) + tetrahedron_report(1));
   std::string expected = corrected_tetrahedron(c.second_line, c.version, c.counts);
   EXPECT_EQ(sys.files["FIXED.FTX"], expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 16);
@@ -155,8 +159,7 @@ TEST(modelfix, without_a_corrected_file_tests_no_facet) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
-                report(kNoCorrectedFile, "2.366025", kZero, "1.000000", kZero, "1.000000",
-                       kZero, "1.000000"));
+                tetrahedron_report(kNoCorrectedFile));
   expect_files(sys, {"TETRA.FTX"});
 }
 
@@ -165,9 +168,7 @@ TEST(modelfix, equal_names_write_no_corrected_file) {
   sys.files["TETRA.FTX"] = tetrahedron();
   run_result result = run(sys, {"TETRA.FTX", "TETRA"});
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_output,
-            report(kNoCorrectedFile, "2.366025", kZero, "1.000000", kZero, "1.000000", kZero,
-                   "1.000000"));
+  EXPECT_EQ(result.standard_output, tetrahedron_report(kNoCorrectedFile));
   EXPECT_EQ(sys.files["TETRA.FTX"], tetrahedron());
 }
 
@@ -601,7 +602,7 @@ TEST(modelfix, a_model_file_named_garbage_fil_is_read_like_any_other) {
   sys.files["GARBAGE.FIL"] = tetrahedron();
   run_result result = run(sys, {"GARBAGE.FIL", "FIXED"});
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_output, reversing(4) + kTetrahedronReport);
+  EXPECT_EQ(result.standard_output, reversing(4) + tetrahedron_report(1));
   EXPECT_EQ(sys.files["GARBAGE.FIL"], tetrahedron());
 }
 
