@@ -1,0 +1,660 @@
+#include "modelfix/modelfix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/memory_platform.h"
+#include "tests/program_run.h"
+
+namespace ftx {
+namespace {
+
+using testing::memory_platform;
+using testing::run_result;
+
+// --- Building model files and the texts modelfix writes -----------------
+
+std::string field(const std::string& text, size_t width) {
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// Lines of a model file as typed, each ended by CR LF.
+std::string typed(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A line copied to the corrected file: 80 columns and CR LF.
+std::string copied(const std::string& line) {
+  return line + std::string(80 - line.size(), ' ') + "\r\n";
+}
+
+// A node record written again: three reals in 15-column fields.
+std::string node(const char* x, const char* y, const char* z) {
+  return " " + field(x, 15) + " " + field(y, 15) + " " + field(z, 15) + "\r\n";
+}
+
+// A record of integers, 11-column fields, one blank between them; the
+// record ends after 79 columns of room and goes on in the next.
+std::string integers(std::initializer_list<int> values) {
+  std::string text, record = " ";
+  for (int v : values) {
+    std::string item = field(std::to_string(v), 11);
+    if (record.size() > 1) item = " " + item;
+    if (record.size() + item.size() > 80) {
+      text += record + "\r\n";
+      record = " ";
+      item = field(std::to_string(v), 11);
+    }
+    record += item;
+  }
+  return text + record + "\r\n";
+}
+
+const char kZero[] = "0.000000E+00";
+const char kStop[] = "Stop - Program terminated.\r\n";
+
+// The reversed count of a run that writes no corrected file.
+constexpr int kNoCorrectedFile = -1;
+
+// The console after the facets: the report and the stop, the report's
+// first record at the start of a line.
+std::string report(int reversed_count, const char* area, const char* x_min,
+                   const char* x_max, const char* y_min, const char* y_max,
+                   const char* z_min, const char* z_max) {
+  std::string text;
+  if (reversed_count >= 0)
+    text += " \r\nREVERSED VERTICES ON " + field(std::to_string(reversed_count), 11) +
+            " FACETS.\r\n";
+  text += " \r\nFACETIZED SURFACE AREA = " + field(area, 15) + "\r\n \r\n";
+  text += "X-EXTENT = " + field(x_min, 15) + " TO " + field(x_max, 15) + "\r\n";
+  text += "Y-EXTENT = " + field(y_min, 15) + " TO " + field(y_max, 15) + "\r\n";
+  text += "Z-EXTENT = " + field(z_min, 15) + " TO " + field(z_max, 15);
+  return text + "\r\n" + kStop + "\r\n";
+}
+
+std::string reversing(int facet_number) {
+  if (facet_number == 1) return "REVERSING VERTICES FOR FACET 1.\r\n";
+  return "REVERSING VERTICES FOR FACET " + field(std::to_string(facet_number), 11) + ".\r\n";
+}
+
+run_result run(memory_platform& sys, const std::vector<std::string>& arguments) {
+  return testing::run_in_memory(sys, modelfix_main, arguments);
+}
+
+// The corrected file is there, and nothing else was left behind.
+void expect_files(const memory_platform& sys, std::initializer_list<const char*> names) {
+  std::vector<std::string> present;
+  for (const auto& [name, content] : sys.files) present.push_back(name);
+  EXPECT_EQ(present, std::vector<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(sys.open_handles(), 0);
+}
+
+// --- The tetrahedron of the model-file format ---------------------------
+
+std::string tetrahedron(const std::string& second_line = "*   FOUR NODES AND FOUR FACETS",
+                        const std::string& version = "3",
+                        const std::string& counts = "1 4 4 3 0") {
+  return typed({"*   EXAMPLE MODEL", second_line, "TETRAHEDRON", "", version, counts,
+                "1. 1. 1. 1 1.", "*   NODES", "0. 0. 0.", "1. 0. 0.", "0. 1.", "0.",
+                "0. 0. 1.", "3 1 1 3 2", "3 1 1 2 4", "3 1", "1 4 3", "3 1 2 4 3",
+                "END OF MODEL"});
+}
+
+std::string corrected_tetrahedron(const std::string& second_line, const std::string& version,
+                                  const std::string& counts) {
+  return copied("*   EXAMPLE MODEL") + copied(second_line) + copied("TETRAHEDRON") +
+         copied("") + copied(version) + copied(counts) + copied("1. 1. 1. 1 1.") +
+         copied("*   NODES") + copied("0. 0. 0.") + node("1.000000", kZero, kZero) +
+         node(kZero, "1.000000", kZero) + node(kZero, kZero, "1.000000") +
+         integers({3, 1, 1, 3, 2}) + integers({3, 1, 1, 2, 4}) + integers({3, 1, 1, 4, 3}) +
+         integers({3, 1, 3, 4, 2});
+}
+
+std::string tetrahedron_report(int reversed_count) {
+  return report(reversed_count, "2.366025", kZero, "1.000000", kZero, "1.000000", kZero,
+                "1.000000");
+}
+
+struct layout_case {
+  const char* what;
+  std::string second_line, version, counts;
+};
+
+class tetrahedron_runs : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(tetrahedron_runs, reverse_the_one_facet_that_faces_inward) {
+  const layout_case& c = GetParam();
+  memory_platform sys;
+  sys.files["TETRA.FTX"] = tetrahedron(c.second_line, c.version, c.counts);
+  run_result result = run(sys, {"TETRA", "FIXED"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_EQ(result.standard_output, reversing(4) + tetrahedron_report(1));
+  std::string expected = corrected_tetrahedron(c.second_line, c.version, c.counts);
+  EXPECT_EQ(sys.files["FIXED.FTX"], expected);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 16);
+  expect_files(sys, {"FIXED.FTX", "TETRA.FTX"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    layouts, tetrahedron_runs,
+    ::testing::Values(
+        layout_case{"version_3", "*   FOUR NODES AND FOUR FACETS", "3", "1 4 4 3 0"},
+        layout_case{"star_one_blank_and_text", "* FOUR NODES AND FOUR FACETS", "3",
+                    "1 4 4 3 0"},
+        layout_case{"version_1", "*   FOUR NODES AND FOUR FACETS", "1", "1 4 3 4"},
+        layout_case{"version_2", "*   FOUR NODES AND FOUR FACETS", "2", "1 4 4 0 3 0"},
+        layout_case{"version_4_with_more_values", "*", "4 99", "1 4 4 3 0 77"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(modelfix, without_a_corrected_file_tests_no_facet) {
+  memory_platform sys;
+  sys.files["TETRA.FTX"] = tetrahedron();
+  sys.standard_input = "TETRA\n\n";
+  run_result result = run(sys, {});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output,
+            "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
+                tetrahedron_report(kNoCorrectedFile));
+  expect_files(sys, {"TETRA.FTX"});
+}
+
+TEST(modelfix, equal_names_write_no_corrected_file) {
+  memory_platform sys;
+  sys.files["TETRA.FTX"] = tetrahedron();
+  run_result result = run(sys, {"TETRA.FTX", "TETRA"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, tetrahedron_report(kNoCorrectedFile));
+  EXPECT_EQ(sys.files["TETRA.FTX"], tetrahedron());
+}
+
+TEST(modelfix, names_of_one_file_in_other_letter_case_meet_the_already_open_refusal) {
+  memory_platform sys;
+  sys.files["tetra.FTX"] = tetrahedron();
+  run_result result = run(sys, {"tetra", "TETRA"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.error_output.rfind("\r\nrun-time error F6413: OPEN(TETRA.FTX)\r\n", 0), 0u);
+  expect_files(sys, {"tetra.FTX"});
+}
+
+// --- The frustum that frustum writes ------------------------------------
+
+// FRUSTRUM.FTX as the frustum program writes it for height 2, radii 1 and
+// 1 and 9 facets.
+const std::string& frustum_file() {
+  static const std::string content = [] {
+    testing::scratch_directory dir;
+    run_result made = testing::run_executable("frustum", dir.path(), "2\n1 1\n9\n");
+    EXPECT_EQ(made.exit_status, 0);
+    std::string file;
+    EXPECT_TRUE(dir.read("FRUSTRUM.FTX", &file));
+    return file;
+  }();
+  return content;
+}
+
+// The same with its line 16 (facet 4) typed with its corners the other way
+// round.
+std::string frustum_with_facet_4_reversed() {
+  std::string file = frustum_file();
+  size_t start = 0;
+  for (int line = 1; line < 16; ++line) start = file.find('\n', start) + 1;
+  size_t end = file.find('\n', start) + 1;
+  return file.substr(0, start) + "4 1 3 2 5 6\r\n" + file.substr(end);
+}
+
+std::string first_lines(const std::string& file, int count) {
+  std::string lines;
+  size_t start = 0;
+  for (int line = 0; line < count; ++line) {
+    size_t end = file.find('\r', start);
+    lines += copied(file.substr(start, end - start));
+    start = file.find('\n', start) + 1;
+  }
+  return lines;
+}
+
+const std::string kFrustumReport(int reversed_count) {
+  return report(reversed_count, "12.990380", "-1.000000", "5.000001E-01", "-8.660254E-01",
+                "8.660254E-01", kZero, "2.000000");
+}
+
+std::string corrected_frustum() {
+  return first_lines(frustum_file(), 5) + node("-1.000000", kZero, kZero) +
+         node("5.000001E-01", "-8.660254E-01", kZero) +
+         node("4.999999E-01", "8.660254E-01", kZero) + node("-1.000000", kZero, "2.000000") +
+         node("5.000001E-01", "-8.660254E-01", "2.000000") +
+         node("4.999999E-01", "8.660254E-01", "2.000000") + node(kZero, kZero, "2.000000") +
+         integers({3, 1, 3, 2, 1}) + integers({3, 1, 4, 3, 1}) + integers({3, 1, 2, 4, 1}) +
+         integers({4, 1, 6, 5, 2, 3}) + integers({4, 1, 7, 6, 3, 4}) +
+         integers({4, 1, 5, 7, 4, 2}) + integers({3, 1, 8, 5, 6}) + integers({3, 1, 8, 6, 7}) +
+         integers({3, 1, 8, 7, 5});
+}
+
+TEST(frustum_file, is_the_one_of_the_worked_example) {
+  EXPECT_EQ(frustum_file().size(), 827u);
+  EXPECT_EQ(frustum_file().substr(0, 11), " FRUSTRUM\r\n");
+}
+
+TEST(modelfix, frustum_with_nothing_to_reverse) {
+  memory_platform sys;
+  sys.files["FRUSTRUM.FTX"] = frustum_file();
+  sys.files["OUT.FTX"] = "an earlier corrected file\r\n";
+  run_result result = run(sys, {"FRUSTRUM", "OUT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_EQ(result.standard_output, kFrustumReport(0));
+  // Nothing reversed: the corrected file is gone, and the earlier one too.
+  expect_files(sys, {"FRUSTRUM.FTX"});
+}
+
+TEST(modelfix, frustum_with_one_facet_to_reverse) {
+  memory_platform sys;
+  sys.files["FRUSTRUM.FTX"] = frustum_with_facet_4_reversed();
+  run_result result = run(sys, {"FRUSTRUM", "OUT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_EQ(result.standard_output, reversing(4) + kFrustumReport(1));
+  EXPECT_EQ(sys.files["OUT.FTX"], corrected_frustum());
+  expect_files(sys, {"FRUSTRUM.FTX", "OUT.FTX"});
+}
+
+TEST(modelfix_program, worked_examples_with_input_from_a_pipe) {
+  testing::scratch_directory dir;
+  dir.write("FRUSTRUM.FTX", frustum_file());
+  run_result first = testing::run_executable("modelfix", dir.path(), "", {"FRUSTRUM", "OUT"});
+  EXPECT_EQ(first.exit_status, 0);
+  EXPECT_EQ(first.error_output, "");
+  EXPECT_EQ(first.standard_output, kFrustumReport(0));
+  std::string file;
+  EXPECT_FALSE(dir.read("OUT.FTX", &file));
+
+  dir.write("FRUSTRUM.FTX", frustum_with_facet_4_reversed());
+  run_result second = testing::run_executable("modelfix", dir.path(), "FRUSTRUM\nOUT\n");
+  EXPECT_EQ(second.exit_status, 0);
+  EXPECT_EQ(second.error_output, "");
+  EXPECT_EQ(second.standard_output,
+            "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
+                reversing(4) + kFrustumReport(1));
+  ASSERT_TRUE(dir.read("OUT.FTX", &file));
+  EXPECT_EQ(file, corrected_frustum());
+  EXPECT_FALSE(dir.read("GARBAGE.FIL", &file));
+}
+
+TEST(modelfix_program, worked_example_at_a_terminal) {
+  testing::scratch_directory dir;
+  dir.write("FRUSTRUM.FTX", frustum_with_facet_4_reversed());
+  run_result typed_run =
+      testing::run_executable_on_terminal("modelfix", dir.path(), "FRUSTRUM\nOUT\n");
+  EXPECT_EQ(typed_run.exit_status, 0);
+  EXPECT_EQ(typed_run.error_output, "");
+  // Each read ends the open question line; the report's first record
+  // then needs no break before it.
+  std::string after_questions = reversing(4) + kFrustumReport(1);
+  EXPECT_EQ(typed_run.standard_output,
+            "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
+                after_questions);
+  std::string file;
+  ASSERT_TRUE(dir.read("OUT.FTX", &file));
+  EXPECT_EQ(file, corrected_frustum());
+}
+
+TEST(modelfix_program, refusal_and_failure_statuses) {
+  testing::scratch_directory dir;
+  dir.write("V5.FTX", tetrahedron("*", "5"));
+  run_result refused = testing::run_executable("modelfix", dir.path(), "", {"V5", "OUT"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.standard_output, "WRONG FACETRIX VERSION.\r\n");
+  EXPECT_EQ(refused.error_output, "");
+  std::string file;
+  ASSERT_TRUE(dir.read("OUT.FTX", &file));
+  EXPECT_EQ(file, copied("*   EXAMPLE MODEL") + copied("*") + copied("TETRAHEDRON") +
+                      copied("") + copied("5"));
+
+  run_result missing = testing::run_executable("modelfix", dir.path(), "", {"NONE", "NEW"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.error_output.rfind("\r\nrun-time error F6416: OPEN(NONE.FTX)\r\n- ", 0),
+            0u);
+  EXPECT_FALSE(dir.read("NEW.FTX", &file));
+}
+
+// --- The cube away from the origin --------------------------------------
+
+TEST(modelfix, cube_away_from_the_origin_loses_three_orientations) {
+  // Every facet faces outward; the three in the planes x = 1, y = 1 and
+  // z = 1 point toward the origin all the same.
+  memory_platform sys;
+  sys.files["CUBE.FTX"] = typed({
+      "CUBE", "4", "1 8 6 4 0", "1. 1. 1. 1 1.",
+      "1. 1. 1.", "2. 1. 1.", "2. 2. 1.", "1. 2. 1.",
+      "1. 1. 2.", "2. 1. 2.", "2. 2. 2.", "1. 2. 2.",
+      "4 1 1 4 3 2",  // z = 1, facing -z
+      "4 1 5 6 7 8",  // z = 2
+      "4 1 1 2 6 5",  // y = 1
+      "4 1 4 8 7 3",  // y = 2
+      "4 1 1 5 8 4",  // x = 1
+      "4 1 2 3 7 6",  // x = 2
+  });
+  run_result result = run(sys, {"CUBE", "CUBE2"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output,
+            reversing(1) + reversing(3) + reversing(5) +
+                report(3, "6.000000", "1.000000", "2.000000", "1.000000", "2.000000",
+                       "1.000000", "2.000000"));
+  std::string facets = integers({4, 1, 2, 3, 4, 1}) + integers({4, 1, 5, 6, 7, 8}) +
+                       integers({4, 1, 5, 6, 2, 1}) + integers({4, 1, 4, 8, 7, 3}) +
+                       integers({4, 1, 4, 8, 5, 1}) + integers({4, 1, 2, 3, 7, 6});
+  const std::string& out = sys.files["CUBE2.FTX"];
+  ASSERT_GE(out.size(), facets.size());
+  EXPECT_EQ(out.substr(out.size() - facets.size()), facets);
+}
+
+// --- Comment lines and blank lines --------------------------------------
+
+TEST(modelfix, copies_the_skipped_lines_before_node_1_and_no_others) {
+  memory_platform sys;
+  sys.files["M.FTX"] = typed({
+      "*", "**", "TITLE", "", "* before the version", "3", "*no blank", "  ",
+      "1 3 2 3 0", "", "*", "SURFACE", "* before node 1", "", "0 0 1", "1 0 1", "",
+      "0 1 1", "* between the nodes and facet 1", "", "3 1 1 2 3", "", "3 1 1 3 2",
+      "* trailing text, not read", "",
+  });
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(sys.files["C.FTX"],
+            copied("*") + copied("**") + copied("TITLE") + copied("") +
+                copied("* before the version") + copied("3") + copied("*no blank") +
+                copied("  ") + copied("1 3 2 3 0") + copied("") + copied("*") +
+                copied("SURFACE") + copied("* before node 1") + copied("") +
+                copied("0 0 1") + node("1.000000", kZero, "1.000000") +
+                node(kZero, "1.000000", "1.000000") + integers({3, 1, 1, 2, 3}) +
+                integers({3, 1, 2, 3, 1}));
+  EXPECT_EQ(result.standard_output,
+            reversing(2) + report(1, "1.000000", kZero, "1.000000", kZero, "1.000000",
+                                  "1.000000", "1.000000"));
+}
+
+TEST(modelfix, surface_records_after_the_first_are_taken_whatever_they_hold) {
+  memory_platform sys;
+  sys.files["M.FTX"] = typed({"T", "3", "3 1 1 3 0", "FIRST", "*", "", "5 5 5", "3 1 1 1 1"});
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output,
+            report(0, kZero, "5.000000", "5.000000", "5.000000", "5.000000", "5.000000",
+                   "5.000000"));
+}
+
+// --- Records as written again -------------------------------------------
+
+TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) {
+  memory_platform sys;
+  sys.files["M.FTX"] = typed({
+      "T", "4", "1 6 2 5 0", "S",
+      "0.123456789 0 1",  // node 1: the line itself is copied
+      "0.123456789 0 1", "1 1 1", "0 1 1", "1 0 1", "0 0.5 -1",
+      "3 1 1 4 3",  // reversed, so that the corrected file remains
+      "5 1", "2 3", "4 5 6",  // one record over three lines
+  });
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(sys.files["C.FTX"],
+            copied("T") + copied("4") + copied("1 6 2 5 0") + copied("S") +
+                copied("0.123456789 0 1") + node("1.234568E-01", kZero, "1.000000") +
+                node("1.000000", "1.000000", "1.000000") + node(kZero, "1.000000", "1.000000") +
+                node("1.000000", kZero, "1.000000") + node(kZero, "5.000000E-01", "-1.000000") +
+                integers({3, 1, 3, 4, 1}) + integers({5, 1, 2, 3, 4, 5, 6}));
+  // Seven integers take more than one record.
+  EXPECT_EQ(integers({5, 1, 2, 3, 4, 5, 6}).substr(72), "\r\n " + field("6", 11) + "\r\n");
+}
+
+// --- Refusals: versions and limits --------------------------------------
+
+// A version 4 model with the given counts line and enough lines after it
+// for the checks to pass on to the node block, where the file ends.
+std::string with_counts(const std::string& counts) {
+  return typed({"T", "4", counts, "S", "0 0 0"});
+}
+
+struct refusal_case {
+  const char* what;
+  std::string model;
+  std::string message;  // "" when the checks pass
+  std::string corrected;
+};
+
+class refusals : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(refusals, stop_with_their_message_and_status_1) {
+  const refusal_case& c = GetParam();
+  memory_platform sys;
+  sys.files["M.FTX"] = c.model;
+  run_result result = run(sys, {"M", "C"});
+  if (c.message.empty()) {
+    // Past the checks: the file ends in the node block.
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.error_output.rfind("\r\nrun-time error F6501: READ(M.FTX)\r\n", 0), 0u);
+  } else {
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_output, c.message + "\r\n");
+    EXPECT_EQ(result.error_output, "");
+  }
+  EXPECT_EQ(sys.files["C.FTX"], c.corrected);
+  EXPECT_EQ(sys.open_handles(), 0);
+}
+
+const std::string kHeader = copied("T") + copied("4");
+
+INSTANTIATE_TEST_SUITE_P(
+    versions_and_limits, refusals,
+    ::testing::Values(
+        refusal_case{"version_0", typed({"T", "0", "1 1 1 3 0"}), "WRONG FACETRIX VERSION.",
+                     copied("T") + copied("0")},
+        refusal_case{"version_5", typed({"T", "", "5", "1 1 1 3 0"}),
+                     "WRONG FACETRIX VERSION.", copied("T") + copied("") + copied("5")},
+        refusal_case{"version_negative", typed({"T", "-1"}), "WRONG FACETRIX VERSION.",
+                     copied("T") + copied("-1")},
+        refusal_case{"nodes_per_facet_9000", with_counts("1 2 1 9000 0"), "",
+                     kHeader + copied("1 2 1 9000 0") + copied("S") + copied("0 0 0")},
+        refusal_case{"nodes_per_facet_9001", with_counts("1 2 1 9001 0"),
+                     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.",
+                     kHeader + copied("1 2 1 9001 0")},
+        refusal_case{"nodes_35000", with_counts("1 35000 1 3 0"), "",
+                     kHeader + copied("1 35000 1 3 0") + copied("S") + copied("0 0 0")},
+        refusal_case{"nodes_35001", with_counts("1 35001 1 3 0"),
+                     "CAN'T HANDLE MORE THAN 35000 NODES.", kHeader + copied("1 35001 1 3 0")},
+        refusal_case{"facets_35000", with_counts("1 2 35000 3 0"), "",
+                     kHeader + copied("1 2 35000 3 0") + copied("S") + copied("0 0 0")},
+        refusal_case{"facets_35001", with_counts("1 2 35001 3 0"),
+                     "CAN'T HANDLE MORE THAN 35000 FACETS.", kHeader + copied("1 2 35001 3 0")},
+        refusal_case{"first_limit_only", with_counts("1 40000 40000 9001 0"),
+                     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.",
+                     kHeader + copied("1 40000 40000 9001 0")},
+        refusal_case{"nodes_before_facets", with_counts("1 40000 40000 3 0"),
+                     "CAN'T HANDLE MORE THAN 35000 NODES.",
+                     kHeader + copied("1 40000 40000 3 0")},
+        refusal_case{"negative_counts_pass", with_counts("1 -2 -3 -4 0"), "",
+                     kHeader + copied("1 -2 -3 -4 0") + copied("S") + copied("0 0 0")}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A model at every limit: 35000 nodes, 35000 facets, one of them with 9000
+// corners (not facet 1, which must stand on one line of 80 columns).
+TEST(modelfix, holds_a_model_at_every_limit) {
+  std::string model = typed({"BIG", "4", "1 35000 35000 9000 0", "S"});
+  for (int k = 1; k <= 35000; ++k)
+    model += std::to_string(k % 100) + " " + std::to_string(k / 100) + " " +
+             std::to_string(k % 7) + "\r\n";
+  model += "3 1 1 2 3\r\n9000 1";
+  for (int k = 1; k <= 9000; ++k) model += " " + std::to_string(k);
+  model += "\r\n";
+  for (int j = 3; j <= 35000; ++j)
+    model += "3 1 " + std::to_string(j) + " 35000 " + std::to_string(j - 1) + "\r\n";
+  memory_platform sys;
+  sys.files["BIG.FTX"] = model;
+  run_result result = run(sys, {"BIG", ""});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_NE(result.standard_output.find("X-EXTENT =    0.000000E+00 TO       99.000000"),
+            std::string::npos);
+  EXPECT_NE(result.standard_output.find("Y-EXTENT =    0.000000E+00 TO      350.000000"),
+            std::string::npos);
+}
+
+// --- The values of a run that end it ------------------------------------
+
+struct failure_case {
+  const char* what;
+  std::string model;
+  int exit_status;
+  std::string standard_output;
+  std::string error_start;
+  std::string corrected;  // what the corrected file C.FTX holds afterwards
+};
+
+class failures : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(failures, end_the_run_and_keep_what_was_written) {
+  const failure_case& c = GetParam();
+  memory_platform sys;
+  sys.files["M.FTX"] = c.model;
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, c.exit_status);
+  EXPECT_EQ(result.standard_output, c.standard_output);
+  EXPECT_EQ(result.error_output.rfind(c.error_start, 0), 0u) << result.error_output;
+  EXPECT_EQ(sys.files["C.FTX"], c.corrected);
+  EXPECT_EQ(sys.files.count("GARBAGE.FIL"), 0u);
+  EXPECT_EQ(sys.open_handles(), 0);
+}
+
+const std::string kReadM = "\r\nrun-time error F6501: READ(M.FTX)\r\n- ";
+// A header of one surface and two nodes, as typed and as copied.
+const std::string kTwoNodes = typed({"T", "3", "1 2 3 3 0", "S", "0 0 1", "1 0 1"});
+const std::string kTwoNodesCopied = copied("T") + copied("3") + copied("1 2 3 3 0") +
+                                    copied("S") + copied("0 0 1") +
+                                    node("1.000000", kZero, "1.000000");
+const std::string kNodeMessage = "FACET 2 NAMES NODE ";
+
+INSTANTIATE_TEST_SUITE_P(
+    modelfix, failures,
+    ::testing::Values(
+        failure_case{"counts_line_short_of_values", typed({"T", "3", "1 4 4 3"}), 1, "", kReadM,
+                     copied("T") + copied("3") + copied("1 4 4 3")},
+        failure_case{"counts_line_split", typed({"T", "3", "1 4 4", "3 0", "S"}), 1, "", kReadM,
+                     copied("T") + copied("3") + copied("1 4 4")},
+        failure_case{"version_line_of_a_tab", typed({"T", "\t", "3"}), 1, "", kReadM,
+                     copied("T") + copied("\t")},
+        failure_case{"node_1_beyond_column_80",
+                     typed({"T", "3", "1 1 1 3 0", "S", std::string(76, ' ') + "0 0 1"}), 1, "",
+                     kReadM,
+                     copied("T") + copied("3") + copied("1 1 1 3 0") + copied("S") +
+                         copied(std::string(76, ' ') + "0 0")},
+        failure_case{"facet_1_split", kTwoNodes + typed({"3 1 1", "2 1"}), 1, "", kReadM,
+                     kTwoNodesCopied},
+        failure_case{"facet_1_of_text", kTwoNodes + typed({"FACET"}), 1, "",
+                     "\r\nrun-time error F6101: READ(M.FTX)\r\n- ", kTwoNodesCopied},
+        failure_case{"end_in_the_facet_block", kTwoNodes + typed({"3 1 1 2 1", "3 1"}), 1, "",
+                     kReadM, kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+        failure_case{"facet_larger_than_the_storage",
+                     kTwoNodes + typed({"3 1 1 2 1", "9001 1 1 2"}), 1,
+                     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "",
+                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+        failure_case{"facet_1_larger_than_the_storage", kTwoNodes + typed({"9001 1 1 2"}), 1,
+                     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "", kTwoNodesCopied},
+        failure_case{"node_0", kTwoNodes + typed({"3 1 1 2 1", "3 1 1 0 2"}), 1,
+                     kNodeMessage + "0, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+        failure_case{"node_beyond_the_count", kTwoNodes + typed({"3 1 1 2 1", "3 1 1 2 3"}), 1,
+                     kNodeMessage + "3, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+        failure_case{"negative_node", kTwoNodes + typed({"3 1 1 2 1", "3 1 -7 35001 1"}), 1,
+                     kNodeMessage + "-7, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+        failure_case{"node_2_of_a_model_without_a_node_count",
+                     typed({"T", "3", "1 0 1 3 0", "S", "0 0 1", "2 1 1 2"}), 1,
+                     "FACET 1 NAMES NODE 2, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     copied("T") + copied("3") + copied("1 0 1 3 0") + copied("S") +
+                         copied("0 0 1")},
+        failure_case{"triangle_beyond_the_range",
+                     typed({"T", "3", "1 3 1 3 0", "S", "0 0 0", "2E38 0 0", "0 2E38 0",
+                            "3 1 1 2 3"}),
+                     132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
+                     copied("T") + copied("3") + copied("1 3 1 3 0") + copied("S") +
+                         copied("0 0 0") + node("2.000000E+38", kZero, kZero) +
+                         node(kZero, "2.000000E+38", kZero)}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(modelfix, an_empty_input_leaves_an_earlier_corrected_file_alone) {
+  memory_platform sys;
+  sys.files["M.FTX"] = "";
+  sys.files["C.FTX"] = "earlier\r\n";
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.error_output.rfind(kReadM, 0), 0u);
+  EXPECT_EQ(sys.files["C.FTX"], "earlier\r\n");
+}
+
+TEST(modelfix, a_model_file_named_garbage_fil_is_read_like_any_other) {
+  memory_platform sys;
+  sys.files["GARBAGE.FIL"] = tetrahedron();
+  run_result result = run(sys, {"GARBAGE.FIL", "FIXED"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, reversing(4) + tetrahedron_report(1));
+  EXPECT_EQ(sys.files["GARBAGE.FIL"], tetrahedron());
+}
+
+TEST(modelfix, every_run_starts_with_its_storage_at_zero) {
+  // A null value leaves a coordinate as it was: zero, whatever an earlier
+  // run in the same process read there.
+  struct {
+    const char* node_2;
+    const char* maximum_x_and_z;
+    const char* maximum_y;
+  } runs[] = {{"5 5 5", "5.000000", "5.000000"}, {"1,,1", "1.000000", kZero}};
+  for (const auto& r : runs) {
+    memory_platform sys;
+    sys.files["M.FTX"] = typed({"T", "3", "1 2 1 3 0", "S", "0 0 0", r.node_2, "3 1 1 2 2"});
+    run_result result = run(sys, {"M", ""});
+    EXPECT_EQ(result.standard_output,
+              report(kNoCorrectedFile, kZero, kZero, r.maximum_x_and_z, kZero, r.maximum_y,
+                     kZero, r.maximum_x_and_z));
+  }
+}
+
+// --- Facets the geometry has no triangle for ----------------------------
+
+TEST(modelfix, facets_of_fewer_than_three_corners_are_kept_and_add_nothing) {
+  // Every facet faces the origin; the short ones follow a facet whose
+  // corners they would otherwise borrow.
+  memory_platform sys;
+  sys.files["M.FTX"] = typed({"T", "3", "1 3 5 3 0", "S", "0 0 1", "0 1 1", "1 0 1",
+                              "3 1 1 2 3", "2 1 1 2", "1 1 3", "0 1", "-1 1"});
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output,
+            reversing(1) + report(1, "5.000000E-01", kZero, "1.000000", kZero, "1.000000",
+                                  "1.000000", "1.000000"));
+  const std::string& out = sys.files["C.FTX"];
+  std::string facets = integers({3, 1, 3, 2, 1}) + integers({2, 1, 1, 2}) +
+                       integers({1, 1, 3}) + integers({0, 1}) + integers({-1, 1});
+  ASSERT_GE(out.size(), facets.size());
+  EXPECT_EQ(out.substr(out.size() - facets.size()), facets);
+}
+
+TEST(modelfix, three_corners_on_one_line_give_a_zero_normal_and_keep_their_area) {
+  memory_platform sys;
+  sys.files["M.FTX"] = typed({"T", "3", "1 3 1 3 0", "S", "0 0 0", "-0.3 0 0", "1 0 0",
+                              "3 1 1 2 3"});
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_EQ(result.standard_output,
+            report(0, "1.035801E-04", "-3.000000E-01", "1.000000", kZero, kZero, kZero,
+                   kZero));
+}
+
+}  // namespace
+}  // namespace ftx
