@@ -57,21 +57,33 @@ struct facet_record {
 };
 
 // The caller's answer to a facet with more node numbers than its vertex
-// list holds.  A facet read calls it with the vertex_count just read,
-// before it reads any node number; it is meant to end the program.  Should
-// it return, the read goes on and drops the node numbers that do not fit.
+// list holds: a routine or a callable object (which must outlive the
+// read).  A facet read calls it with the vertex_count just read, before it
+// reads any node number; it is meant to end the program.  Should it
+// return, the read goes on and drops the node numbers that do not fit.
 class vertex_list_overflow {
  public:
   template <typename Refuse>
-  vertex_list_overflow(Refuse&& refuse)
-      : object_(&refuse), call_([](void* object, int32_t vertex_count) {
-          (*static_cast<std::remove_reference_t<Refuse>*>(object))(vertex_count);
-        }) {}
-  void operator()(int32_t vertex_count) const { call_(object_, vertex_count); }
+  vertex_list_overflow(Refuse&& refuse) {
+    using callable = std::remove_reference_t<Refuse>;
+    if constexpr (std::is_convertible_v<callable&, void (*)(int32_t)>) {
+      routine_ = refuse;
+      call_ = [](const vertex_list_overflow& self, int32_t n) { self.routine_(n); };
+    } else {
+      object_ = const_cast<void*>(static_cast<const void*>(&refuse));
+      call_ = [](const vertex_list_overflow& self, int32_t n) {
+        (*static_cast<callable*>(self.object_))(n);
+      };
+    }
+  }
+  void operator()(int32_t vertex_count) const { call_(*this, vertex_count); }
 
  private:
-  void* object_;
-  void (*call_)(void*, int32_t);
+  union {
+    void (*routine_)(int32_t);
+    void* object_;
+  };
+  void (*call_)(const vertex_list_overflow&, int32_t);
 };
 
 // Reads the next line of `model` as a model_line; at the end of the file,
