@@ -46,6 +46,7 @@ struct model_counts {
   int32_t max_nodes_per_facet = 0;
   int32_t counts_extra = 0;
   int32_t counts_tail = 0;
+  bool operator==(const model_counts&) const = default;
 };
 
 // A facet record in the caller's storage: the vertex list holds the node

@@ -186,12 +186,7 @@ TEST_F(section_reader, TetrahedronAsModelfixReadsIt) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TETRAHEDRON");
   EXPECT_EQ(seen.format_version, 3);
-  EXPECT_EQ(seen.counts.surface_count, 1);
-  EXPECT_EQ(seen.counts.node_count, 4);
-  EXPECT_EQ(seen.counts.facet_count, 4);
-  EXPECT_EQ(seen.counts.max_nodes_per_facet, 3);
-  EXPECT_EQ(seen.counts.counts_extra, 0);
-  EXPECT_EQ(seen.counts.counts_tail, 0);
+  EXPECT_EQ(seen.counts, (model_counts{1, 4, 4, 3, 0, 0}));
   EXPECT_EQ(seen.nodes, tetrahedron_nodes);
   std::vector<facet> facets = {
       {3, 1, {1, 3, 2}}, {3, 1, {1, 2, 4}}, {3, 1, {1, 4, 3}}, {3, 1, {2, 4, 3}}};
@@ -286,11 +281,7 @@ TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TITLE");
   EXPECT_EQ(seen.format_version, 2);
-  EXPECT_EQ(seen.counts.surface_count, 3);
-  EXPECT_EQ(seen.counts.node_count, 3);
-  EXPECT_EQ(seen.counts.facet_count, 1);
-  EXPECT_EQ(seen.counts.counts_extra, 0);
-  EXPECT_EQ(seen.counts.max_nodes_per_facet, 3);
+  EXPECT_EQ(seen.counts, (model_counts{3, 3, 1, 3, 0, 0}));
   EXPECT_EQ(seen.nodes, (std::vector<node>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
   EXPECT_EQ(out(), copied(std::vector<std::string>(lines.begin(), lines.begin() + 15)) +
                        copied({"*   AFTER THE NODES", "", "FACETS"}));
@@ -348,12 +339,7 @@ TEST_F(section_reader, CountsLayouts) {
     SCOPED_TRACE(w.version_line + " / " + w.counts_line);
     EXPECT_EQ(r.exit_status, 0) << r.error_output;
     EXPECT_EQ(version, w.version);
-    EXPECT_EQ(counts.surface_count, w.counts.surface_count);
-    EXPECT_EQ(counts.node_count, w.counts.node_count);
-    EXPECT_EQ(counts.facet_count, w.counts.facet_count);
-    EXPECT_EQ(counts.max_nodes_per_facet, w.counts.max_nodes_per_facet);
-    EXPECT_EQ(counts.counts_extra, w.counts.counts_extra);
-    EXPECT_EQ(counts.counts_tail, w.counts.counts_tail);
+    EXPECT_EQ(counts, w.counts);
   }
 }
 

@@ -244,16 +244,34 @@ TEST_F(transform_program, NegativeDilationMirrorsAndKeepsTheFacets) {
                        node_line(ZERO, ZERO, ONE) + lines_of(tetrahedron, 13, 19));
 }
 
-TEST_F(transform_program, TheCountsAreTrusted) {
-  std::vector<std::string> lines = tetrahedron;
-  // node_count 0 and 1: node 1 alone; the copy begins after it.
-  for (std::string counts : {"1 0 4 3 0", "1 1 4 3 0", "1 -7 4 3 0"}) {
-    SCOPED_TRACE(counts);
-    lines[5] = counts;
+// node_count 1 or less, or a format_version of 0 or less, which reads no
+// counts: node 1 alone is transformed, and the copy begins after it.
+TEST_F(transform_program, NodeOneAlone) {
+  struct row {
+    size_t line;
+    std::string text;
+  };
+  const row rows[] = {
+      {5, "1 0 4 3 0"}, {5, "1 1 4 3 0"}, {5, "1 -7 4 3 0"}, {4, "0"}, {4, "-2"},
+  };
+  for (const row& w : rows) {
+    SCOPED_TRACE(w.text);
+    std::vector<std::string> lines = tetrahedron;
+    lines[w.line] = w.text;
     run_result r = run(file_of(lines), IDENTITY);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(out(), lines_of(lines, 0, 7) + node_line(ZERO, ZERO, ZERO) + lines_of(lines, 9, 19));
   }
+  // format_version 7 reads the counts in the layout of version 3.
+  std::vector<std::string> lines = tetrahedron;
+  lines[4] = "7";
+  run_result r = run(file_of(lines), IDENTITY);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 13, 19));
+}
+
+TEST_F(transform_program, TheCountsAreTrusted) {
+  std::vector<std::string> lines = tetrahedron;
   // Smaller than the node records: the others are copied as text.
   lines[5] = "1 2 4 3 0";
   run_result r = run(file_of(lines), IDENTITY);
@@ -278,20 +296,6 @@ TEST_F(transform_program, TheCountsAreTrusted) {
   lines.pop_back();
   r = run(file_of(lines), IDENTITY);
   expect_io_stop(r, "F6501: READ(MODEL.FTX)");
-}
-
-TEST_F(transform_program, FormatVersionsThatReadNoCountsOrTheLatestLayout) {
-  std::vector<std::string> lines = tetrahedron;
-  for (std::string version : {"0", "-2"}) {
-    lines[4] = version;
-    run_result r = run(file_of(lines), IDENTITY);
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(out(), lines_of(lines, 0, 7) + node_line(ZERO, ZERO, ZERO) + lines_of(lines, 9, 19));
-  }
-  lines[4] = "7";
-  run_result r = run(file_of(lines), IDENTITY);
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 13, 19));
 }
 
 TEST_F(transform_program, BlankLinesAmongTheNodesAreLeftOut) {
