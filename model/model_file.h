@@ -65,6 +65,7 @@ struct facet_record {
 class vertex_list_overflow {
  public:
   template <typename Refuse>
+    requires(!std::same_as<std::remove_cvref_t<Refuse>, vertex_list_overflow>)
   vertex_list_overflow(Refuse&& refuse) {
     using callable = std::remove_reference_t<Refuse>;
     if constexpr (std::is_convertible_v<callable&, void (*)(int32_t)>) {
