@@ -1,0 +1,132 @@
+#include "model/model_file.h"
+
+#include <algorithm>
+
+namespace ftx {
+
+namespace {
+
+void copy_line(stream* copy_to, const model_line& line) {
+  if (copy_to) write_text_line(*copy_to, line.text());
+}
+
+// Reads until a line that `skip` does not pass over; every line read goes
+// to `copy_to` first.
+template <typename Skip>
+model_line read_until(stream& model, stream* copy_to, Skip skip) {
+  model_line line;
+  do {
+    read_model_line(model, line);
+    copy_line(copy_to, line);
+  } while (skip(line));
+  return line;
+}
+
+// The values of a facet record, within one free-form read: the node
+// numbers are as many as the vertex_count read first.
+void read_facet_values(free_form_reader& reader, facet_record& facet,
+                       vertex_list_overflow too_many) {
+  reader.read(facet.vertex_count);
+  reader.read(facet.surface_number);
+  int64_t capacity = static_cast<int64_t>(facet.vertex_list.size());
+  if (facet.vertex_count > capacity) too_many(facet.vertex_count);
+  int32_t dropped = 0;
+  for (int32_t k = 0; k < facet.vertex_count; ++k) {
+    reader.read(k < capacity ? facet.vertex_list[k] : dropped);
+  }
+}
+
+}  // namespace
+
+void read_model_line(stream& model, model_line& line) {
+  read_text_line(model, line.chars);
+}
+
+bool is_comment_line(const model_line& line, comment_rule rule) {
+  switch (rule) {
+    case comment_rule::STAR_IN_COLUMN_1:
+      return line.chars[0] == '*';
+    case comment_rule::STAR_AND_THREE_BLANKS:
+      return line.text().substr(0, 4) == "*   ";
+  }
+  return false;
+}
+
+bool is_blank_line(const model_line& line) {
+  return std::all_of(line.chars.begin(), line.chars.end(),
+                     [](char c) { return c == ' '; });
+}
+
+model_line find_title_line(stream& model, stream* copy_to, comment_rule rule) {
+  return read_until(model, copy_to, [rule](const model_line& line) {
+    return is_comment_line(line, rule);
+  });
+}
+
+model_line next_record_line(stream& model, stream* copy_to, comment_rule rule) {
+  return read_until(model, copy_to, [rule](const model_line& line) {
+    return is_comment_line(line, rule) || is_blank_line(line);
+  });
+}
+
+void scratch_parse(const stream& model, const model_line& line,
+                   facet_record& facet, vertex_list_overflow too_many) {
+  single_line_source source(line.text(), stream_name(model));
+  free_form_reader reader(source);
+  read_facet_values(reader, facet, too_many);
+  reader.finish();
+}
+
+void read_counts(const stream& model, const model_line& line,
+                 int32_t format_version, model_counts& counts) {
+  model_counts& c = counts;
+  if (format_version >= 3) {
+    scratch_parse(model, line, c.surface_count, c.node_count, c.facet_count,
+                  c.max_nodes_per_facet, c.counts_tail);
+  } else if (format_version == 2) {
+    scratch_parse(model, line, c.surface_count, c.node_count, c.facet_count,
+                  c.counts_extra, c.max_nodes_per_facet, c.counts_tail);
+  } else if (format_version == 1) {
+    scratch_parse(model, line, c.surface_count, c.node_count,
+                  c.max_nodes_per_facet, c.facet_count);
+  }
+  // 0 or less: nothing is taken from the counts line.
+}
+
+void copy_surface_records(stream& model, stream* copy_to, comment_rule rule,
+                          int32_t surface_count) {
+  next_record_line(model, copy_to, rule);
+  model_line line;
+  // Counted in 64 bits, so that no count wraps.
+  for (int64_t k = 1; k <= int64_t{surface_count} - 1; ++k) {
+    read_model_line(model, line);
+    copy_line(copy_to, line);
+  }
+}
+
+void read_node_record(stream& model, real& x, real& y, real& z) {
+  free_form_read(as_source(model), x, y, z);
+}
+
+void read_facet_record(stream& model, facet_record& facet,
+                       vertex_list_overflow too_many) {
+  free_form_reader reader(as_source(model));
+  read_facet_values(reader, facet, too_many);
+  reader.finish();
+}
+
+void copy_remaining_lines(stream& model, stream& copy_to) {
+  std::string_view whole;
+  model_line padded;
+  while (read_whole_line(model, &whole)) {
+    if (whole.size() >= padded.chars.size()) {
+      write_text_line(copy_to, whole);
+    } else {
+      std::fill(std::copy(whole.begin(), whole.end(), padded.chars.begin()),
+                padded.chars.end(), ' ');
+      write_text_line(copy_to, padded.text());
+    }
+  }
+}
+
+}  // namespace ftx

@@ -1,0 +1,122 @@
+#include "transform/transform.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "model/file_names.h"
+#include "model/free_form_read.h"
+#include "model/free_form_write.h"
+#include "model/model_file.h"
+#include "model/stop.h"
+#include "model/stream.h"
+
+namespace ftx {
+
+namespace {
+
+constexpr comment_rule rule = comment_rule::STAR_AND_THREE_BLANKS;
+
+// An angle of smaller magnitude is no rotation at all.
+constexpr float SMALLEST_ANGLE = 1.0E-5f;
+
+void ask(std::string_view question) { free_form_write(as_sink(console()), {question}); }
+
+// The rotation angles as typed, in degrees: the Y angle is asked only
+// while the X angle is 0, the Z angle only while both are.
+void ask_rotation_angles(axis_values& angles) {
+  angles.x = 0.0f;
+  angles.y = 0.0f;
+  angles.z = 0.0f;
+  ask("ROTATION ANGLE (DEGREES) ABOUT X-AXIS?");
+  free_form_read(as_source(console()), angles.x);
+  if (angles.x != 0.0f) return;
+  ask("ROTATION ANGLE (DEGREES) ABOUT Y-AXIS?");
+  free_form_read(as_source(console()), angles.y);
+  if (angles.y != 0.0f) return;
+  ask("ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?");
+  free_form_read(as_source(console()), angles.z);
+}
+
+// Degrees to radians with the stored pi; a tiny angle becomes 0 first.
+void to_radians(real& angle, real pi) {
+  if (std::fabs(angle.value()) < SMALLEST_ANGLE) angle = 0.0f;
+  angle = angle * pi / 180.0f;
+}
+
+void write_node(stream& output, real x, real y, real z) {
+  free_form_write(as_sink(output), {x, y, z});
+}
+
+}  // namespace
+
+void rotate_pair(real& p, real& q, real a) {
+  extended cosine = ext_cos(a);
+  extended sine = ext_sin(a);
+  real t;
+  t = p * cosine - q * sine;
+  q = p * sine + q * cosine;
+  p = t;
+}
+
+void transform_node(const transformation& t, real& x, real& y, real& z) {
+  const axis_values& d = t.dilation_factors;
+  const axis_values& s = t.shift_amounts;
+  x = (x + s.x) * d.x;
+  y = (y + s.y) * d.y;
+  z = (z + s.z) * d.z;
+  rotate_pair(y, z, t.rotation_angles.x);
+  rotate_pair(z, x, t.rotation_angles.y);
+  rotate_pair(x, y, t.rotation_angles.z);
+}
+
+void transform_main() {
+  file_name input_name{};
+  file_name output_name{};
+  transformation t;
+  real pi;
+  int32_t format_version = 0;
+  model_counts counts;
+  real x, y, z;
+
+  pi = 4.0f * ext_atan(1.0f);
+  transform_file_names(input_name, output_name);
+  ask("X, Y, AND Z DILATION FACTORS?");
+  axis_values& d = t.dilation_factors;
+  free_form_read(as_source(console()), d.x, d.y, d.z);
+  ask("X, Y, AND Z SHIFT AMOUNTS?");
+  axis_values& s = t.shift_amounts;
+  free_form_read(as_source(console()), s.x, s.y, s.z);
+  axis_values& a = t.rotation_angles;
+  ask_rotation_angles(a);
+  to_radians(a.x, pi);
+  to_radians(a.y, pi);
+  to_radians(a.z, pi);
+  transform_extend_names(input_name, output_name);
+
+  stream& input = open_must_exist(name_text(input_name));
+  stream& output = open_create_or_overwrite(name_text(output_name));
+
+  // The header, copied as it is read.
+  find_title_line(input, &output, rule);
+  scratch_parse(input, next_record_line(input, &output, rule), format_version);
+  read_counts(input, next_record_line(input, &output, rule), format_version, counts);
+  copy_surface_records(input, &output, rule, counts.surface_count);
+
+  // The node block, written again; the lines before node 1 are left out.
+  scratch_parse(input, next_record_line(input, nullptr, rule), x, y, z);
+  transform_node(t, x, y, z);
+  write_node(output, x, y, z);
+  for (int64_t k = 2; k <= counts.node_count; ++k) {
+    read_node_record(input, x, y, z);
+    transform_node(t, x, y, z);
+    write_node(output, x, y, z);
+  }
+
+  copy_remaining_lines(input, output);
+  close_file(input);
+  close_file(output);
+  stop_program();
+}
+
+}  // namespace ftx
