@@ -1,0 +1,7 @@
+// transform over arbitrary model files and answers.
+#include "fuzz/model_program_fuzz.h"
+#include "transform/transform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return run_model_program(data, size, ftx::transform_main);
+}
