@@ -3,9 +3,11 @@
 // the output OUT); the rest, up to the first byte 0xFF, is typed at the
 // console, and what follows it is the model file MODEL.FTX.  Whatever the
 // bytes, the run ends in one of the defined stops with its exit status,
-// nothing is left open, and no scratch file appears.
+// nothing is left open, and no scratch file appears that the user did
+// not name.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +30,9 @@ inline int run_model_program(const uint8_t* data, size_t size, void (*body)()) {
   int status = ftx::run_program(sys, arguments, body);
   if (status != 0 && status != 1 && status != 129 && status != 131 && status != 132) std::abort();
   if (sys.open_handles() != 0) std::abort();
-  if (sys.files.count("GARBAGE.FIL")) std::abort();
+  // A GARBAGE.FIL can only be a file the user named.
+  std::string typed = sys.standard_input;
+  for (char& c : typed) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (sys.files.count("GARBAGE.FIL") && typed.find("GARBAGE") == std::string::npos) std::abort();
   return 0;
 }
