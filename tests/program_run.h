@@ -3,6 +3,8 @@
 // pseudo-terminal.
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,32 @@ run_result run_executable(const std::string& program, const std::string& directo
                           const std::string& input,
                           const std::vector<std::string>& arguments = {});
 
+// What a run of an executable is allowed beyond the defaults.
+struct run_conditions {
+  // The limit of open files (RLIMIT_NOFILE), lowered once the program has
+  // written its first output, its input being held back until then (the
+  // loader needs a descriptor of its own before); -1 leaves it.  Only for a
+  // program that asks before it reads.
+  int open_files = -1;
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE):
+  // writing beyond it fails as "file too large"; -1 leaves it.
+  long long file_size = -1;
+  // Run without the capabilities by which root passes over file
+  // permissions, so that a file that may only be read is read-only also to
+  // a run as root.
+  bool permissions_bind = false;
+};
+
+// run_executable under `conditions`; the other standard streams as there.
+run_result run_executable(const std::string& program, const std::string& directory,
+                          const std::string& input,
+                          const std::vector<std::string>& arguments,
+                          const run_conditions& conditions);
+
+// Whether a run with permissions_bind is refused writing to a file of mode
+// 0444 (false where the capabilities cannot be dropped).
+bool permissions_bind_in_runs();
+
 // The same with standard input and standard output on one pseudo-terminal
 // (`input` is typed line by line, each line sent when the program waits);
 // standard_output holds what the program wrote to the terminal.
@@ -37,6 +65,14 @@ run_result run_executable_on_terminal(const std::string& program,
                                       const std::string& directory,
                                       const std::string& input,
                                       const std::vector<std::string>& arguments = {});
+
+// Texts of model files, for checking what the runs leave: `line` copied
+// as a fixed-width line of 80 columns with its line end; a free-form
+// output record of integers, each in its 11 columns; the lines of a file
+// without their line ends.
+std::string copied_line(const std::string& line);
+std::string integer_record(std::initializer_list<int> values);
+std::vector<std::string> lines_of(const std::string& file);
 
 // A fresh empty directory for one test; removed with its files when the
 // object goes.
@@ -49,6 +85,9 @@ class scratch_directory {
   // Whole content of a file in it ("" and false when missing).
   bool read(const std::string& name, std::string* content) const;
   void write(const std::string& name, const std::string& content) const;
+  // Every entry in it by name with its content; a symbolic link as "-> "
+  // and its target, a directory as "/".
+  std::map<std::string, std::string> entries() const;
 
  private:
   std::string path_;
