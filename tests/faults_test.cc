@@ -5,6 +5,7 @@
 // it showed on the console and every file it left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -40,9 +41,12 @@ const std::vector<std::string> TRANSFORM_QUESTIONS = {
     "ROTATION ANGLE (DEGREES) ABOUT X-AXIS?", "ROTATION ANGLE (DEGREES) ABOUT Y-AXIS?",
     "ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?"};
 
-const char* const SMALL_FRUSTUM = "2\n1 1\n9\n";      // 21 records, 827 bytes
-const char* const LARGE_FRUSTUM = "2\n1 1\n1000\n";   // 1671 records
-const char* const INWARD_FRUSTUM = "-2\n1 1\n1000\n"; // every side and top facet inward
+// The arguments of a transform of FRUSTRUM.FTX.
+const std::vector<std::string> TO_ROTATED = {"FRUSTRUM", "ROTATED"};
+
+const char* const SMALL_FRUSTUM = "2\n1 1\n9\n";       // 21 records, 827 bytes
+const char* const LARGE_FRUSTUM = "2\n1 1\n1000\n";    // 1671 records
+const char* const INWARD_FRUSTUM = "-2\n1 1\n1000\n";  // every side and top facet inward
 const char* const ROTATION = "1 1 1\n0 0 0\n90\n";
 const char* const NO_MOVE = "1 1 1\n0 0 0\n0\n0\n0\n";
 const char* const DISH_WITH_HORN = "10 4\n100\n1\n1\n";
@@ -50,6 +54,8 @@ const char* const DISH_WITH_HORN = "10 4\n100\n1\n1\n";
 std::vector<std::string> questions(const std::vector<std::string>& all, size_t count) {
   return std::vector<std::string>(all.begin(), all.begin() + long(count));
 }
+
+const std::vector<std::string> ROTATION_ASKED = questions(TRANSFORM_QUESTIONS, 3);
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -102,6 +108,24 @@ std::string label(const program_case& c) {
   return text;
 }
 
+// The files of `dir` once the model of `c` is made there.
+files with_model(const scratch_directory& dir, const program_case& c) {
+  files made;
+  if (c.model) made["FRUSTRUM.FTX"] = make_frustum(dir, c.model);
+  return made;
+}
+
+// Runs `c` in `dir` under `conditions` and checks its I/O error stop: exit
+// status 1, `error` on the error output, and on the console the questions
+// asked and the line end of the closing.
+void expect_io_stop(const program_case& c, const scratch_directory& dir, const std::string& error,
+                    const run_conditions& conditions = {}) {
+  run_result r = run_executable(c.program, dir.path(), c.answers, c.arguments, conditions);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.error_output, error);
+  EXPECT_EQ(r.standard_output, piped_console(c.asked));
+}
+
 // Writing stops at a full disk with F6422; the blocks that reached the
 // disk before stay in the file.
 TEST(FaultsTest, FullDiskKeepsWhatWasStored) {
@@ -118,16 +142,16 @@ TEST(FaultsTest, FullDiskKeepsWhatWasStored) {
       {{"dish", nullptr, {}, DISH_WITH_HORN, DISH_QUESTIONS}, "PARABOLA.FTX", 1024, "WRITE"},
       // The disk fills among the nodes, before any reversal is shown.
       {{"modelfix", INWARD_FRUSTUM, {"FRUSTRUM", "OUT"}, "", {}}, "OUT.FTX", 2048, "WRITE"},
-      {{"transform", LARGE_FRUSTUM, {"FRUSTRUM", "ROTATED"}, ROTATION,
-        questions(TRANSFORM_QUESTIONS, 3)},
-       "ROTATED.FTX", 3072, "WRITE"},
+      {{"transform", LARGE_FRUSTUM, TO_ROTATED, ROTATION, ROTATION_ASKED},
+       "ROTATED.FTX",
+       3072,
+       "WRITE"},
   };
   for (const full_case& c : cases) {
     SCOPED_TRACE(label(c.run));
     scratch_directory normal, full;
-    files left;
-    if (c.run.model) left["FRUSTRUM.FTX"] = make_frustum(normal, c.run.model);
-    if (c.run.model) make_frustum(full, c.run.model);
+    with_model(normal, c.run);
+    files left = with_model(full, c.run);
     run_result whole = run_executable(c.run.program, normal.path(), c.run.answers, c.run.arguments);
     ASSERT_EQ(whole.exit_status, 0);
     std::string written;
@@ -136,11 +160,7 @@ TEST(FaultsTest, FullDiskKeepsWhatWasStored) {
 
     run_conditions small_disk;
     small_disk.file_size = c.room;
-    run_result r =
-        run_executable(c.run.program, full.path(), c.run.answers, c.run.arguments, small_disk);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output, io_error(6422, c.operation, c.output));
-    EXPECT_EQ(r.standard_output, piped_console(c.run.asked));
+    expect_io_stop(c.run, full, io_error(6422, c.operation, c.output), small_disk);
     left[c.output] = written.substr(0, size_t(c.room));
     EXPECT_EQ(full.entries(), left);
   }
@@ -148,9 +168,7 @@ TEST(FaultsTest, FullDiskKeepsWhatWasStored) {
 
 // A device that is always full: nothing can be stored, and the stop is
 // F6422 at the first block written out.
-// DISABLED: the cut before the first write fails on a device (ftruncate
-// gives EINVAL) and is reported as F6421, so writing to /dev/full gives
-// F6421 and /dev/null or a pipe cannot be written at all.
+// DISABLED: the cut at the first write fails on a device (EINVAL) and stops with F6421.
 TEST(FaultsTest, DISABLED_FullDeviceGivesNoSpaceLeft) {
   struct device_case {
     program_case run;
@@ -163,14 +181,10 @@ TEST(FaultsTest, DISABLED_FullDeviceGivesNoSpaceLeft) {
   for (const device_case& c : cases) {
     SCOPED_TRACE(label(c.run));
     scratch_directory dir;
-    files left;
-    if (c.run.model) left["FRUSTRUM.FTX"] = make_frustum(dir, c.run.model);
+    files left = with_model(dir, c.run);
     ASSERT_EQ(symlink("/dev/full", dir.file(c.output).c_str()), 0);
     left[c.output] = "-> /dev/full";
-    run_result r = run_executable(c.run.program, dir.path(), c.run.answers, c.run.arguments);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output, io_error(6422, "WRITE", c.output));
-    EXPECT_EQ(r.standard_output, piped_console(c.run.asked));
+    expect_io_stop(c.run, dir, io_error(6422, "WRITE", c.output));
     EXPECT_EQ(dir.entries(), left);
   }
 }
@@ -188,9 +202,7 @@ TEST(FaultsTest, ReadOnlyOutputStaysUnchanged) {
       {{"frustum", nullptr, {}, SMALL_FRUSTUM, FRUSTUM_QUESTIONS}, "FRUSTRUM.FTX"},
       {{"dish", nullptr, {}, DISH_WITH_HORN, DISH_QUESTIONS}, "PARABOLA.FTX"},
       {{"modelfix", SMALL_FRUSTUM, {"FRUSTRUM", "OUT"}, "", {}}, "OUT.FTX"},
-      {{"transform", SMALL_FRUSTUM, {"FRUSTRUM", "ROTATED"}, ROTATION,
-        questions(TRANSFORM_QUESTIONS, 3)},
-       "ROTATED.FTX"},
+      {{"transform", SMALL_FRUSTUM, TO_ROTATED, ROTATION, ROTATION_ASKED}, "ROTATED.FTX"},
   };
   const std::string former = " AN OLDER MODEL\r\n 4\r\n";
   run_conditions as_a_user;
@@ -198,16 +210,11 @@ TEST(FaultsTest, ReadOnlyOutputStaysUnchanged) {
   for (const read_only_case& c : cases) {
     SCOPED_TRACE(label(c.run));
     scratch_directory dir;
-    files left;
-    if (c.run.model) left["FRUSTRUM.FTX"] = make_frustum(dir, c.run.model);
+    files left = with_model(dir, c.run);
     dir.write(c.output, former);
     ASSERT_EQ(chmod(dir.file(c.output).c_str(), 0444), 0);
     left[c.output] = former;
-    run_result r = run_executable(c.run.program, dir.path(), c.run.answers, c.run.arguments,
-                                  as_a_user);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output, io_error(6421, "WRITE", c.output));
-    EXPECT_EQ(r.standard_output, piped_console(c.run.asked));
+    expect_io_stop(c.run, dir, io_error(6421, "WRITE", c.output), as_a_user);
     EXPECT_EQ(dir.entries(), left);
   }
 }
@@ -219,69 +226,57 @@ TEST(FaultsTest, FileOrDirectoryNotFound) {
     program_case run;
     const char* name;
   };
-  const std::vector<std::string> rotation_asked = questions(TRANSFORM_QUESTIONS, 3);
   const missing_case cases[] = {
       {{"modelfix", SMALL_FRUSTUM, {"NOSUCH", "OUT"}, "", {}}, "NOSUCH.FTX"},
       {{"modelfix", SMALL_FRUSTUM, {"FRUSTRUM", "NODIR/OUT"}, "", {}}, "NODIR/OUT.FTX"},
-      {{"transform", SMALL_FRUSTUM, {"NOSUCH", "ROTATED"}, ROTATION, rotation_asked},
-       "NOSUCH.FTX"},
-      {{"transform", SMALL_FRUSTUM, {"FRUSTRUM", "NODIR/ROTATED"}, ROTATION, rotation_asked},
+      {{"transform", SMALL_FRUSTUM, {"NOSUCH", "ROTATED"}, ROTATION, ROTATION_ASKED}, "NOSUCH.FTX"},
+      {{"transform", SMALL_FRUSTUM, {"FRUSTRUM", "NODIR/ROTATED"}, ROTATION, ROTATION_ASKED},
        "NODIR/ROTATED.FTX"},
   };
   for (const missing_case& c : cases) {
     SCOPED_TRACE(label(c.run));
     scratch_directory dir;
-    files left = {{"FRUSTRUM.FTX", make_frustum(dir, c.run.model)}};
-    run_result r = run_executable(c.run.program, dir.path(), c.run.answers, c.run.arguments);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output, io_error(6416, "OPEN", c.name));
-    EXPECT_EQ(r.standard_output, piped_console(c.run.asked));
+    files left = with_model(dir, c.run);
+    expect_io_stop(c.run, dir, io_error(6416, "OPEN", c.name));
     EXPECT_EQ(dir.entries(), left);
   }
 }
 
 // With no descriptor left, the open that needs one stops with F6417; the
-// files opened before it are closed and kept with what they received.
+// file opened before it is closed and kept as it was, and the refused one
+// is not created.
 TEST(FaultsTest, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' runtime needs descriptors of its own in the program
+  // (for its checks of memory and at the exit), which the limit leaves none.
+  GTEST_SKIP() << "no descriptor is left for the sanitizers' runtime";
+#endif
   struct limit_case {
     program_case run;
     int open_files;
     const char* name;
-    int lines_copied;  // into the output opened before the refusal
   };
   const std::vector<std::string> names = {INPUT_NAME_QUESTION, CORRECTED_NAME_QUESTION};
   const std::vector<std::string> transform_asked =
-      std::vector<std::string>{INPUT_NAME_QUESTION, "OUTPUT FILE NAME?"} +
-      questions(TRANSFORM_QUESTIONS, 3);
+      std::vector<std::string>{INPUT_NAME_QUESTION, "OUTPUT FILE NAME?"} + ROTATION_ASKED;
   const std::string transform_answers = std::string("FRUSTRUM\nROTATED\n") + ROTATION;
-  // Descriptors 0 to 2 are the standard streams: a limit of 3 leaves none.
+  // Descriptors 0 to 2 are the standard streams: a limit of 3 leaves none,
+  // one of 4 leaves one for the model that is read.
   const limit_case cases[] = {
-      {{"frustum", nullptr, {}, SMALL_FRUSTUM, FRUSTUM_QUESTIONS}, 3, "FRUSTRUM.FTX", 0},
-      {{"dish", nullptr, {}, DISH_WITH_HORN, DISH_QUESTIONS}, 3, "PARABOLA.FTX", 0},
-      {{"modelfix", SMALL_FRUSTUM, {}, "FRUSTRUM\nOUT\n", names}, 3, "FRUSTRUM.FTX", 0},
-      {{"modelfix", SMALL_FRUSTUM, {}, "FRUSTRUM\nOUT\n", names}, 4, "OUT.FTX", 0},
-      // The title and the version line are copied before the scratch parse.
-      {{"modelfix", SMALL_FRUSTUM, {}, "FRUSTRUM\nOUT\n", names}, 5, "GARBAGE.FIL", 2},
-      {{"transform", SMALL_FRUSTUM, {}, transform_answers, transform_asked}, 3, "FRUSTRUM.FTX", 0},
-      {{"transform", SMALL_FRUSTUM, {}, transform_answers, transform_asked}, 5, "GARBAGE.FIL", 2},
+      {{"frustum", nullptr, {}, SMALL_FRUSTUM, FRUSTUM_QUESTIONS}, 3, "FRUSTRUM.FTX"},
+      {{"dish", nullptr, {}, DISH_WITH_HORN, DISH_QUESTIONS}, 3, "PARABOLA.FTX"},
+      {{"modelfix", SMALL_FRUSTUM, {}, "FRUSTRUM\nOUT\n", names}, 3, "FRUSTRUM.FTX"},
+      {{"modelfix", SMALL_FRUSTUM, {}, "FRUSTRUM\nOUT\n", names}, 4, "OUT.FTX"},
+      {{"transform", SMALL_FRUSTUM, {}, transform_answers, transform_asked}, 3, "FRUSTRUM.FTX"},
+      {{"transform", SMALL_FRUSTUM, {}, transform_answers, transform_asked}, 4, "ROTATED.FTX"},
   };
   for (const limit_case& c : cases) {
     SCOPED_TRACE(label(c.run) + " with " + std::to_string(c.open_files) + " descriptors");
     scratch_directory dir;
-    files left;
-    if (c.run.model) left["FRUSTRUM.FTX"] = make_frustum(dir, c.run.model);
-    if (c.lines_copied) {
-      std::vector<std::string> model = lines_of(left["FRUSTRUM.FTX"]);
-      std::string& output = left[c.run.program == std::string("modelfix") ? "OUT.FTX" : "ROTATED.FTX"];
-      for (int i = 0; i < c.lines_copied; ++i) output += copied_line(model[size_t(i)]);
-    }
+    files left = with_model(dir, c.run);
     run_conditions few_files;
     few_files.open_files = c.open_files;
-    run_result r =
-        run_executable(c.run.program, dir.path(), c.run.answers, c.run.arguments, few_files);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output, io_error(6417, "OPEN", c.name));
-    EXPECT_EQ(r.standard_output, piped_console(c.run.asked));
+    expect_io_stop(c.run, dir, io_error(6417, "OPEN", c.name), few_files);
     EXPECT_EQ(dir.entries(), left);
   }
 }
@@ -301,25 +296,21 @@ TEST(FaultsTest, ConsoleInputEndsInTheDialogue) {
       {"modelfix", SMALL_FRUSTUM, {}, "FRUSTRUM\n", names},
       {"modelfix", SMALL_FRUSTUM, {"FRUSTRUM"}, "", {CORRECTED_NAME_QUESTION}},
       {"transform", SMALL_FRUSTUM, {}, "FRUSTRUM\n", {INPUT_NAME_QUESTION, "OUTPUT FILE NAME?"}},
-      {"transform", SMALL_FRUSTUM, {"FRUSTRUM", "ROTATED"}, "1 1 1\n0 0\n",
-       questions(TRANSFORM_QUESTIONS, 2)},
-      {"transform", SMALL_FRUSTUM, {"FRUSTRUM", "ROTATED"}, "1 1 1\n0 0 0\n0\n",
+      // The shift amounts short of one value; the Y angle not typed.
+      {"transform", SMALL_FRUSTUM, TO_ROTATED, "1 1 1\n0 0\n", questions(TRANSFORM_QUESTIONS, 2)},
+      {"transform", SMALL_FRUSTUM, TO_ROTATED, "1 1 1\n0 0 0\n0\n",
        questions(TRANSFORM_QUESTIONS, 4)},
   };
   const std::string ended = io_error(6501, "READ", "CON");
   for (const program_case& c : cases) {
     SCOPED_TRACE(label(c) + " after " + ::testing::PrintToString(c.answers));
     scratch_directory dir;
-    files left;
-    if (c.model) left["FRUSTRUM.FTX"] = make_frustum(dir, c.model);
-    run_result piped = run_executable(c.program, dir.path(), c.answers, c.arguments);
-    EXPECT_EQ(piped.exit_status, 1);
-    EXPECT_EQ(piped.error_output, ended);
-    EXPECT_EQ(piped.standard_output, piped_console(c.asked));
+    files left = with_model(dir, c);
+    expect_io_stop(c, dir, ended);
     EXPECT_EQ(dir.entries(), left);
     // Ctrl-D at the start of a typed line is the end of the terminal's input.
-    run_result typed = run_executable_on_terminal(c.program, dir.path(), c.answers + "\x04",
-                                                  c.arguments);
+    run_result typed =
+        run_executable_on_terminal(c.program, dir.path(), c.answers + "\x04", c.arguments);
     EXPECT_EQ(typed.exit_status, 1);
     EXPECT_EQ(typed.error_output, ended);
     EXPECT_EQ(typed.standard_output, terminal_console(c.asked));
@@ -340,16 +331,24 @@ TEST(FaultsTest, StopInTheMiddleOfAnOutputKeepsItsLines) {
   for (size_t i = 0; i < lines.size(); ++i)
     broken += (i == 16 ? std::string(" 4 1 7 6 X 4") : lines[i]) + "\r\n";
   dir.write("FRUSTRUM.FTX", broken);
-  run_result r = run_executable("modelfix", dir.path(), "", {"FRUSTRUM", "OUT"});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.error_output, io_error(6101, "READ", "FRUSTRUM.FTX"));
-  EXPECT_EQ(r.standard_output, "");
+  const program_case correction = {"modelfix", nullptr, {"FRUSTRUM", "OUT"}, "", {}};
+  expect_io_stop(correction, dir, io_error(6101, "READ", "FRUSTRUM.FTX"));
   std::string corrected;
   for (size_t i = 0; i < 5; ++i) corrected += copied_line(lines[i]);  // header and node 1
-  for (size_t i = 5; i < 12; ++i) corrected += lines[i] + "\r\n";  // nodes 2 to 8, rewritten
+  for (size_t i = 5; i < 12; ++i) corrected += lines[i] + "\r\n";     // nodes 2 to 8, rewritten
   corrected += integer_record({3, 1, 3, 2, 1}) + integer_record({3, 1, 4, 3, 1}) +
                integer_record({3, 1, 2, 4, 1}) + integer_record({4, 1, 6, 5, 2, 3});
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", broken}, {"OUT.FTX", corrected}}));
+
+  // The same stop with room for only part of what waits in the block: the
+  // closing that writes it out stops too, for the close.
+  run_conditions small_disk;
+  small_disk.file_size = 512;
+  expect_io_stop(correction, dir,
+                 io_error(6101, "READ", "FRUSTRUM.FTX") + io_error(6422, "CLOSE", "OUT.FTX"),
+                 small_disk);
+  EXPECT_EQ(dir.entries(),
+            (files{{"FRUSTRUM.FTX", broken}, {"OUT.FTX", corrected.substr(0, 512)}}));
 
   // Node 5 (line 9) holds a letter where a coordinate stands.
   broken.clear();
@@ -357,13 +356,11 @@ TEST(FaultsTest, StopInTheMiddleOfAnOutputKeepsItsLines) {
     broken += (i == 8 ? std::string(" X 0. 2.") : lines[i]) + "\r\n";
   dir.write("FRUSTRUM.FTX", broken);
   std::remove(dir.file("OUT.FTX").c_str());
-  r = run_executable("transform", dir.path(), NO_MOVE, {"FRUSTRUM", "ROTATED"});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.error_output, io_error(6103, "READ", "FRUSTRUM.FTX"));
-  EXPECT_EQ(r.standard_output, piped_console(TRANSFORM_QUESTIONS));
+  expect_io_stop({"transform", nullptr, TO_ROTATED, NO_MOVE, TRANSFORM_QUESTIONS}, dir,
+                 io_error(6103, "READ", "FRUSTRUM.FTX"));
   std::string moved;
-  for (size_t i = 0; i < 4; ++i) moved += copied_line(lines[i]);     // header
-  for (size_t i = 4; i < 8; ++i) moved += lines[i] + "\r\n";    // nodes 1 to 4, unmoved
+  for (size_t i = 0; i < 4; ++i) moved += copied_line(lines[i]);  // header
+  for (size_t i = 4; i < 8; ++i) moved += lines[i] + "\r\n";      // nodes 1 to 4, unmoved
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", broken}, {"ROTATED.FTX", moved}}));
 }
 

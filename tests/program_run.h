@@ -32,6 +32,14 @@ run_result run_executable(const std::string& program, const std::string& directo
                           const std::string& input,
                           const std::vector<std::string>& arguments = {});
 
+// The same with standard input and standard output on one pseudo-terminal
+// (`input` is typed line by line, each line sent when the program waits);
+// standard_output holds what the program wrote to the terminal.
+run_result run_executable_on_terminal(const std::string& program,
+                                      const std::string& directory,
+                                      const std::string& input,
+                                      const std::vector<std::string>& arguments = {});
+
 // What a run of an executable is allowed beyond the defaults.
 struct run_conditions {
   // The limit of open files (RLIMIT_NOFILE), lowered once the program has
@@ -48,7 +56,7 @@ struct run_conditions {
   bool permissions_bind = false;
 };
 
-// run_executable under `conditions`; the other standard streams as there.
+// The piped run_executable under `conditions`.
 run_result run_executable(const std::string& program, const std::string& directory,
                           const std::string& input,
                           const std::vector<std::string>& arguments,
@@ -57,14 +65,6 @@ run_result run_executable(const std::string& program, const std::string& directo
 // Whether a run with permissions_bind is refused writing to a file of mode
 // 0444 (false where the capabilities cannot be dropped).
 bool permissions_bind_in_runs();
-
-// The same with standard input and standard output on one pseudo-terminal
-// (`input` is typed line by line, each line sent when the program waits);
-// standard_output holds what the program wrote to the terminal.
-run_result run_executable_on_terminal(const std::string& program,
-                                      const std::string& directory,
-                                      const std::string& input,
-                                      const std::vector<std::string>& arguments = {});
 
 // Texts of model files, for checking what the runs leave: `line` copied
 // as a fixed-width line of 80 columns with its line end; a free-form

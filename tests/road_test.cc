@@ -67,15 +67,15 @@ const std::vector<std::string> ROTATED_NODES = {
     "    0.000000E+00       -2.000000   -8.742278E-08",
 };
 
-// The report of `modelfix` after its reversal messages.
-std::string report(int reversed, const char* area, const char* x, const char* y,
-                   const char* z) {
+// The report of `modelfix` after its reversal messages; a record of a
+// single blank shows as a line of one blank.
+std::string report(int reversed, const char* area, const char* x, const char* y, const char* z) {
   std::ostringstream count;
   count.width(11);
   count << reversed;
-  return "\r\nREVERSED VERTICES ON " + count.str() + " FACETS.\r\n\r\nFACETIZED SURFACE AREA = " +
-         area + "\r\n\r\nX-EXTENT = " + x + "\r\nY-EXTENT = " + y + "\r\nZ-EXTENT = " + z +
-         "\r\n" + NORMAL_END;
+  return " \r\nREVERSED VERTICES ON " + count.str() +
+         " FACETS.\r\n \r\nFACETIZED SURFACE AREA = " + area + "\r\n \r\nX-EXTENT = " + x +
+         "\r\nY-EXTENT = " + y + "\r\nZ-EXTENT = " + z + "\r\n" + NORMAL_END;
 }
 
 TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
@@ -85,9 +85,8 @@ TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
   run_result r = run_executable("frustum", dir.path(), "2\n1 1\n9\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output,
-            "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\nNUMBER OF FACETS?\r\n" +
-                std::string(NORMAL_END));
+  EXPECT_EQ(r.standard_output, "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\nNUMBER OF FACETS?\r\n" +
+                                   std::string(NORMAL_END));
   EXPECT_EQ(frustum.size(), 827u);
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", frustum}}));
 
@@ -124,8 +123,7 @@ TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
   EXPECT_EQ(r.standard_output,
             "REVERSING VERTICES FOR FACET 1.\r\nREVERSING VERTICES FOR FACET           2.\r\n" +
                 report(2, "      12.990380", "      -1.000000 TO    5.000001E-01",
-                       "      -2.000000 TO    3.785517E-08",
-                       "  -8.660254E-01 TO    8.660254E-01"));
+                       "      -2.000000 TO    3.785517E-08", "  -8.660254E-01 TO    8.660254E-01"));
   std::string corrected;
   for (size_t i = 0; i < 4; ++i) corrected += copied_line(FRUSTUM_LINES[i]);
   corrected += copied_line(ROTATED_NODES[0]);
@@ -135,9 +133,8 @@ TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
                integer_record({4, 1, 7, 6, 3, 4}) + integer_record({4, 1, 5, 7, 4, 2}) +
                integer_record({3, 1, 8, 5, 6}) + integer_record({3, 1, 8, 6, 7}) +
                integer_record({3, 1, 8, 7, 5});
-  EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", frustum},
-                                  {"ROTATED.FTX", rotated},
-                                  {"OUT2.FTX", corrected}}));
+  EXPECT_EQ(dir.entries(),
+            (files{{"FRUSTRUM.FTX", frustum}, {"ROTATED.FTX", rotated}, {"OUT2.FTX", corrected}}));
 }
 
 // 187 rings and the horn give 187 * 187 + 9 = 34978 nodes and
@@ -173,16 +170,17 @@ TEST(RoadTest, LargestDishThatModelfixTakes) {
   ASSERT_TRUE(dir.read("PARABOLA.FTX", &dish));
   lines = lines_of(dish);
   EXPECT_EQ(lines[2], integer_record({2, 35353, 35349}).substr(0, 36) + " 4 2");
+  // A refusal is a failure: the model was not processed.
   r = run_executable("modelfix", dir.path(), "", {"PARABOLA", "OUT"});
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.error_output, "");
   EXPECT_EQ(r.standard_output, "CAN'T HANDLE MORE THAN 35000 NODES.\r\n");
   // The corrected file is left as the refusal found it, with the lines
   // copied up to the counts line.
-  EXPECT_EQ(dir.entries(),
-            (files{{"PARABOLA.FTX", dish},
-                   {"OUT.FTX", copied_line(lines[0]) + copied_line(lines[1]) +
-                                   copied_line(lines[2])}}));
+  EXPECT_EQ(
+      dir.entries(),
+      (files{{"PARABOLA.FTX", dish},
+             {"OUT.FTX", copied_line(lines[0]) + copied_line(lines[1]) + copied_line(lines[2])}}));
 }
 
 }  // namespace
