@@ -78,35 +78,38 @@ std::string report(int reversed, const char* area, const char* x, const char* y,
          "\r\nY-EXTENT = " + y + "\r\nZ-EXTENT = " + z + "\r\n" + NORMAL_END;
 }
 
+// A run that ended with `exit_status`, nothing on the error output and
+// `console` on standard output.
+void expect_end(const run_result& r, int exit_status, const std::string& console) {
+  EXPECT_EQ(r.exit_status, exit_status);
+  EXPECT_EQ(r.error_output, "");
+  EXPECT_EQ(r.standard_output, console);
+}
+
 TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
   scratch_directory dir;
   const std::string frustum = file_of(FRUSTUM_LINES);
 
   run_result r = run_executable("frustum", dir.path(), "2\n1 1\n9\n");
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output, "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\nNUMBER OF FACETS?\r\n" +
-                                   std::string(NORMAL_END));
+  expect_end(
+      r, 0,
+      "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\nNUMBER OF FACETS?\r\n" + std::string(NORMAL_END));
   EXPECT_EQ(frustum.size(), 827u);
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", frustum}}));
 
   // Every facet faces away from the origin or holds it in its plane:
   // nothing is reversed, and the corrected file goes again.
   r = run_executable("modelfix", dir.path(), "", {"FRUSTRUM", "OUT"});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output,
-            report(0, "      12.990380", "      -1.000000 TO    5.000001E-01",
-                   "  -8.660254E-01 TO    8.660254E-01", "   0.000000E+00 TO        2.000000"));
+  expect_end(r, 0,
+             report(0, "      12.990380", "      -1.000000 TO    5.000001E-01",
+                    "  -8.660254E-01 TO    8.660254E-01", "   0.000000E+00 TO        2.000000"));
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", frustum}}));
 
   r = run_executable("transform", dir.path(), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output,
-            "X, Y, AND Z DILATION FACTORS?\r\nX, Y, AND Z SHIFT AMOUNTS?\r\n"
-            "ROTATION ANGLE (DEGREES) ABOUT X-AXIS?\r\n" +
-                std::string(NORMAL_END));
+  expect_end(r, 0,
+             "X, Y, AND Z DILATION FACTORS?\r\nX, Y, AND Z SHIFT AMOUNTS?\r\n"
+             "ROTATION ANGLE (DEGREES) ABOUT X-AXIS?\r\n" +
+                 std::string(NORMAL_END));
   std::string rotated;
   for (size_t i = 0; i < 4; ++i) rotated += copied_line(FRUSTUM_LINES[i]);
   rotated += file_of(ROTATED_NODES);
@@ -118,12 +121,11 @@ TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
   // facing it and are reversed.  Area and extents are read from the
   // rotated model's text.
   r = run_executable("modelfix", dir.path(), "", {"ROTATED", "OUT2"});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output,
-            "REVERSING VERTICES FOR FACET 1.\r\nREVERSING VERTICES FOR FACET           2.\r\n" +
-                report(2, "      12.990380", "      -1.000000 TO    5.000001E-01",
-                       "      -2.000000 TO    3.785517E-08", "  -8.660254E-01 TO    8.660254E-01"));
+  expect_end(
+      r, 0,
+      "REVERSING VERTICES FOR FACET 1.\r\nREVERSING VERTICES FOR FACET           2.\r\n" +
+          report(2, "      12.990380", "      -1.000000 TO    5.000001E-01",
+                 "      -2.000000 TO    3.785517E-08", "  -8.660254E-01 TO    8.660254E-01"));
   std::string corrected;
   for (size_t i = 0; i < 4; ++i) corrected += copied_line(FRUSTUM_LINES[i]);
   corrected += copied_line(ROTATED_NODES[0]);
@@ -147,8 +149,7 @@ TEST(RoadTest, LargestDishThatModelfixTakes) {
       "INPUT ANOTHER INTEGER 1 IF YOU WANT THE BACK OF THE HORN COVERED.\r\n";
   scratch_directory dir;
   run_result r = run_executable("dish", dir.path(), "10 4\n34969\n1\n1\n");
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.standard_output, questions + std::string(NORMAL_END));
+  expect_end(r, 0, questions + std::string(NORMAL_END));
   std::string dish;
   ASSERT_TRUE(dir.read("PARABOLA.FTX", &dish));
   std::vector<std::string> lines = lines_of(dish);
@@ -158,23 +159,19 @@ TEST(RoadTest, LargestDishThatModelfixTakes) {
   // Every facet faces away from the origin (the fan triangles hold it):
   // nothing is reversed.
   r = run_executable("modelfix", dir.path(), "", {"PARABOLA", "OUT"});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output,
-            report(0, "      89.967490", "      -4.999294 TO        5.000000",
-                   "      -4.999824 TO        4.999824", "   0.000000E+00 TO        5.500000"));
+  expect_end(r, 0,
+             report(0, "      89.967490", "      -4.999294 TO        5.000000",
+                    "      -4.999824 TO        4.999824", "   0.000000E+00 TO        5.500000"));
   EXPECT_EQ(dir.entries(), (files{{"PARABOLA.FTX", dish}}));
 
   r = run_executable("dish", dir.path(), "10 4\n35344\n1\n1\n");
-  EXPECT_EQ(r.exit_status, 0);
+  expect_end(r, 0, questions + std::string(NORMAL_END));
   ASSERT_TRUE(dir.read("PARABOLA.FTX", &dish));
   lines = lines_of(dish);
   EXPECT_EQ(lines[2], integer_record({2, 35353, 35349}).substr(0, 36) + " 4 2");
   // A refusal is a failure: the model was not processed.
   r = run_executable("modelfix", dir.path(), "", {"PARABOLA", "OUT"});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.error_output, "");
-  EXPECT_EQ(r.standard_output, "CAN'T HANDLE MORE THAN 35000 NODES.\r\n");
+  expect_end(r, 1, "CAN'T HANDLE MORE THAN 35000 NODES.\r\n");
   // The corrected file is left as the refusal found it, with the lines
   // copied up to the counts line.
   EXPECT_EQ(
