@@ -303,8 +303,11 @@ void stream::start_writing() {
   int64_t position = block_start + cursor;
   if (access == file_access::read_only) io_error_stop(6421, io_operation::write, name);
   platform& sys = *current_session().sys;
+  // A device or a pipe under a file name has nothing to cut.
   int r = sys.truncate(handle, position);
+  if (r == -EINVAL) r = 0;
   if (r == 0) r = sys.seek(handle, position);
+  if (r == -ESPIPE) r = 0;
   if (r < 0) io_error_stop(write_error_number(r), io_operation::write, name);
   block_start = position;
   length = cursor = 0;

@@ -168,8 +168,7 @@ TEST(FaultsTest, FullDiskKeepsWhatWasStored) {
 
 // A device that is always full: nothing can be stored, and the stop is
 // F6422 at the first block written out.
-// DISABLED: the cut at the first write fails on a device (EINVAL) and stops with F6421.
-TEST(FaultsTest, DISABLED_FullDeviceGivesNoSpaceLeft) {
+TEST(FaultsTest, FullDeviceGivesNoSpaceLeft) {
   struct device_case {
     program_case run;
     const char* output;
