@@ -104,8 +104,9 @@ void write_rings(record_sink& model, const dish_values& v) {
     if (v.focal_length >= 1.0E30f) ring_height = 0.0f;
     for (int32_t j = 1; j <= n; ++j) {
       point_angle = (j - 1) * v.pi * 2.0f / n;
-      x = ext_cos(point_angle) * ring_radius;
-      y = ext_sin(point_angle) * ring_radius;
+      const cos_sin turn = ext_cos_sin(point_angle);
+      x = turn.cos * ring_radius;
+      y = turn.sin * ring_radius;
       free_form_write(model, {x, y, ring_height});
     }
   }

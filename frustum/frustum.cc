@@ -60,8 +60,9 @@ void frustum_main() {
     for (int32_t j = 1; j <= m; ++j) {
       angle = (((j - 1) * pi) * 2) / m;
       r = (((z - height) * (top_radius - base_radius)) / height) + top_radius;
-      x = -(ext_cos(angle) * r);
-      y = -(ext_sin(angle) * r);
+      const cos_sin turn = ext_cos_sin(angle);
+      x = -(turn.cos * r);
+      y = -(turn.sin * r);
       free_form_write(out, {x, y, z});
     }
   }

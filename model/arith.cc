@@ -51,6 +51,14 @@ extended ext_cos(extended x) {
   return result;
 }
 
+cos_sin ext_cos_sin(extended x) {
+  if (fabsl(x) >= kTotalLossOfPrecision) math_error_stop(6205, "cos");
+  if (x == 0) return {1, x};
+  cos_sin result;
+  asm("fsincos" : "=t"(result.cos), "=u"(result.sin) : "0"(x));
+  return result;
+}
+
 extended ext_atan(extended x) { return atanl(x); }
 
 }  // namespace ftx

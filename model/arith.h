@@ -96,6 +96,15 @@ extended ext_sin(extended x);
 extended ext_cos(extended x);
 extended ext_atan(extended x);
 
+// The cosine and the sine of one argument, computed together (as fast as
+// one of them); a huge argument stops as the cosine does, which every
+// caller takes first.
+struct cos_sin {
+  extended cos;
+  extended sin;
+};
+cos_sin ext_cos_sin(extended x);
+
 // Keeps the floating-point flags as they were around library code that
 // may raise flags of its own (text conversions, formatting).
 class fp_flags_guard {

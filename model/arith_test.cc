@@ -99,3 +99,18 @@ TEST(ArithTest, StoresRoundOnceFromExtended) {
 
 }  // namespace
 }  // namespace ftx
+
+namespace ftx {
+namespace {
+
+TEST(ArithTest, CosineAndSineTogetherAreTheSameAsApart) {
+  for (extended x : {0.0L, 1.0L, -1.0L, 2.0943951606750488L, 3.1415927410125732L, 1.0e-30L,
+                     12345.678L, 1.0e9L, 2147483647.0L, -2147483647.0L}) {
+    cos_sin both = ext_cos_sin(x);
+    EXPECT_EQ(both.cos, ext_cos(x)) << double(x);
+    EXPECT_EQ(both.sin, ext_sin(x)) << double(x);
+  }
+}
+
+}  // namespace
+}  // namespace ftx

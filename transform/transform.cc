@@ -51,8 +51,9 @@ void write_node(stream& output, real x, real y, real z) {
 }  // namespace
 
 void rotate_pair(real& p, real& q, real a) {
-  extended cosine = ext_cos(a);
-  extended sine = ext_sin(a);
+  const cos_sin turn = ext_cos_sin(a);
+  extended cosine = turn.cos;
+  extended sine = turn.sin;
   real t;
   t = p * cosine - q * sine;
   q = p * sine + q * cosine;
