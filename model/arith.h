@@ -106,16 +106,18 @@ struct cos_sin {
 cos_sin ext_cos_sin(extended x);
 
 // Keeps the floating-point flags as they were around library code that
-// may raise flags of its own (text conversions, formatting).
+// may raise flags of its own (the conversion of a real text, which works
+// in double precision on the SSE unit): the SSE control and status
+// register is saved and put back.
 class fp_flags_guard {
  public:
-  fp_flags_guard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~fp_flags_guard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  fp_flags_guard() { asm volatile("stmxcsr %0" : "=m"(saved_)); }
+  ~fp_flags_guard() { asm volatile("ldmxcsr %0" : : "m"(saved_)); }
   fp_flags_guard(const fp_flags_guard&) = delete;
   fp_flags_guard& operator=(const fp_flags_guard&) = delete;
 
  private:
-  std::fexcept_t saved_;
+  unsigned int saved_;
 };
 
 }  // namespace ftx

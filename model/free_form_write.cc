@@ -27,7 +27,7 @@ void free_form_writer::end_record() {
   blank_pending_ = true;
 }
 
-void free_form_writer::number(const char* text, int length, int field_width) {
+void free_form_writer::number(const char (&text)[16], int length, int field_width) {
   int width = field_width + (last_numeric_ ? 1 : 0);
   if (width < room_left_) {
     put_pending_blank();
@@ -36,21 +36,25 @@ void free_form_writer::number(const char* text, int length, int field_width) {
     end_record();
     blank_pending_ = false;
   }
-  std::memset(record_ + length_, ' ', width - length);
-  length_ += width - length;
-  put(text, length);
+  // Blanks and the text, moved in fixed 16-byte pieces (the widest field
+  // with its extra blank is 16 columns).
+  // What the copy puts behind the field is overwritten by the next item
+  // or lies beyond the record's length.
+  std::memset(record_ + length_, ' ', 16);
+  std::memcpy(record_ + length_ + (width - length), text, 16);
+  length_ += width;
   room_left_ -= width;
   last_numeric_ = true;
 }
 
 free_form_writer& free_form_writer::item(int32_t value) {
-  char text[kMaxIntegerText];
+  char text[16];
   number(text, format_integer(value, text), INTEGER_FIELD_WIDTH);
   return *this;
 }
 
 free_form_writer& free_form_writer::item(real value) {
-  char text[kMaxRealText];
+  char text[16];
   number(text, format_real(value.value(), text), REAL_FIELD_WIDTH);
   return *this;
 }

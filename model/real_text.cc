@@ -88,6 +88,10 @@ int put_text(char* out, const char* text) {
 }  // namespace
 
 int format_integer(int32_t value, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = out;
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) {
@@ -95,13 +99,22 @@ int format_integer(int32_t value, char* out) {
     magnitude = 0u - magnitude;
   }
   char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) *p++ = digits[--count];
-  return static_cast<int>(p - out);
+  char* first = digits + sizeof digits;
+  while (magnitude >= 100) {
+    uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * pair, 2);
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * magnitude, 2);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  int count = static_cast<int>(digits + sizeof digits - first);
+  std::memcpy(p, first, static_cast<size_t>(count));
+  return static_cast<int>(p - out) + count;
 }
 
 // The digits are found from the bits alone, in integers, so formatting

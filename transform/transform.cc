@@ -50,8 +50,7 @@ void write_node(stream& output, real x, real y, real z) {
 
 }  // namespace
 
-void rotate_pair(real& p, real& q, real a) {
-  const cos_sin turn = ext_cos_sin(a);
+void rotate_pair(real& p, real& q, const cos_sin& turn) {
   extended cosine = turn.cos;
   extended sine = turn.sin;
   real t;
@@ -60,15 +59,32 @@ void rotate_pair(real& p, real& q, real a) {
   p = t;
 }
 
-void transform_node(const transformation& t, real& x, real& y, real& z) {
+void rotate_pair(real& p, real& q, real a) { rotate_pair(p, q, ext_cos_sin(a)); }
+
+namespace {
+
+// The cosine and the sine of the angle about `axis` (0, 1, 2 for X, Y, Z),
+// worked out the first time, so a huge angle stops at node 1 just where a
+// fresh computation would.
+const cos_sin& turn_about(transformation& t, int axis, real angle) {
+  if (!t.turn_known[axis]) {
+    t.turns[axis] = ext_cos_sin(angle);
+    t.turn_known[axis] = true;
+  }
+  return t.turns[axis];
+}
+
+}  // namespace
+
+void transform_node(transformation& t, real& x, real& y, real& z) {
   const axis_values& d = t.dilation_factors;
   const axis_values& s = t.shift_amounts;
   x = (x + s.x) * d.x;
   y = (y + s.y) * d.y;
   z = (z + s.z) * d.z;
-  rotate_pair(y, z, t.rotation_angles.x);
-  rotate_pair(z, x, t.rotation_angles.y);
-  rotate_pair(x, y, t.rotation_angles.z);
+  rotate_pair(y, z, turn_about(t, 0, t.rotation_angles.x));
+  rotate_pair(z, x, turn_about(t, 1, t.rotation_angles.y));
+  rotate_pair(x, y, turn_about(t, 2, t.rotation_angles.z));
 }
 
 void transform_main() {

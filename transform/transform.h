@@ -19,14 +19,20 @@ struct transformation {
   axis_values dilation_factors;
   axis_values shift_amounts;
   axis_values rotation_angles;
+  // The cosine and the sine of each angle, worked out where the first
+  // node needs them and kept for the others (every node turns alike).
+  cos_sin turns[3];
+  bool turn_known[3] = {false, false, false};
 };
 
 // Rotates the pair (p, q) in place by the angle a (radians), right-handed:
 // p cos a - q sin a, p sin a + q cos a, both from the old p and q.
 void rotate_pair(real& p, real& q, real a);
+// The same with the cosine and the sine of the angle given.
+void rotate_pair(real& p, real& q, const cos_sin& turn);
 
 // Shifts, scales and rotates the node (x, y, z) in place.
-void transform_node(const transformation& t, real& x, real& y, real& z);
+void transform_node(transformation& t, real& x, real& y, real& z);
 
 // The whole program (run it with run_program or program_main).
 void transform_main();
