@@ -56,6 +56,7 @@ struct measurement {
   std::string failure;  // why a run did not end normally; empty if all did
   double seconds = 0;   // the best of the runs
   long peak_kb = 0;     // the highest of the runs
+  double floor = -1;    // the best of the floors measured beside the runs
 };
 
 struct bench_run {
@@ -93,15 +94,19 @@ std::string make_directory(const bench_run& run, const std::string& name) {
   return path;
 }
 
-// Runs `program` `repeats` times in `directory`; `prepare` runs before
-// each run, outside the time, and the disk is synced after it so that no
-// earlier writing is left to the run.
+// Runs `program` `repeats` times in `directory`.  Before each run,
+// outside the time, `prepare` runs and the disk is synced, so that no
+// writing of an earlier run is left to this one; after each run that ends
+// normally the disk is synced again and `floor` (if given) is measured, so
+// that the program and its floor meet the same state of the machine.
 measurement measure(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& directory, const std::string& answers, int repeats,
-                    const std::function<void()>& prepare) {
+                    const std::function<void()>& prepare,
+                    const std::function<double()>& floor = nullptr) {
   measurement m;
   m.built = program_built(program);
   if (!m.built) return m;
+  bool floor_failed = false;
   for (int i = 0; i < repeats; ++i) {
     prepare();
     sync();
@@ -116,20 +121,21 @@ measurement measure(const std::string& program, const std::vector<std::string>& 
     }
     m.seconds = i == 0 ? r.seconds : std::min(m.seconds, r.seconds);
     m.peak_kb = std::max(m.peak_kb, r.peak_kb);
+    if (floor) {
+      sync();
+      double t = floor();
+      if (t < 0)
+        floor_failed = true;
+      else
+        m.floor = m.floor < 0 ? t : std::min(m.floor, t);
+    }
   }
+  if (floor_failed) m.floor = -1;
   return m;
 }
 
-// The best of `repeats` floor measurements; negative when one failed.
-double best_floor(int repeats, const std::function<double()>& floor) {
-  double best = -1;
-  for (int i = 0; i < repeats; ++i) {
-    double t = floor();
-    if (t < 0) return -1;
-    best = i == 0 ? t : std::min(best, t);
-  }
-  return best;
-}
+// The sum of two floors, negative when either could not be measured.
+double floor_sum(double a, double b) { return a < 0 || b < 0 ? -1 : a + b; }
 
 // What one program gave on one model: its runs and the floor of its file
 // traffic, or why it was not measured.
@@ -214,30 +220,27 @@ void frustum_and_transform(bench_run& run, const model_size& size, program_resul
 
   figure_result& f = frustum.of(size);
   f.figure = "frustum " + request;
-  f.runs = measure(run.program_dir + "/frustum", {}, dir, frustum_answers(size.frustum_request),
-                   run.repeats, [&] { unlink(model.c_str()); });
   // 228 M + 143 bytes for M points per ring.
   int64_t m_points = 2 * ((size.frustum_request - 3) / 6) + 1;
   int64_t expected = 228 * m_points + 143;
+  f.runs = measure(
+      run.program_dir + "/frustum", {}, dir, frustum_answers(size.frustum_request), run.repeats,
+      [&] { unlink(model.c_str()); }, [&] { return write_floor(floor_file, expected); });
   if (f.measured() && file_size(model) != expected)
     f.runs.failure = "FRUSTRUM.FTX holds " + std::to_string(file_size(model)) + " bytes, not " +
                      std::to_string(expected);
-  if (f.measured())
-    f.floor = best_floor(run.repeats, [&] { return write_floor(floor_file, expected); });
+  f.floor = f.runs.floor;
 
   figure_result& t = transform.of(size);
   t.figure = "transform of frustum " + request;
   if (!f.measured()) {
     lacks_input(t, run.program_dir + "/transform", "FRUSTRUM.FTX from frustum");
   } else {
-    t.runs = measure(run.program_dir + "/transform", {"FRUSTRUM", "ROTATED"}, dir,
-                     TRANSFORM_ANSWERS, run.repeats, [&] { unlink(rotated.c_str()); });
-    if (t.measured()) {
-      int64_t output = file_size(rotated);
-      double read = best_floor(run.repeats, [&] { return read_floor(model); });
-      double write = best_floor(run.repeats, [&] { return write_floor(floor_file, output); });
-      t.floor = read < 0 || write < 0 ? -1 : read + write;
-    }
+    t.runs = measure(
+        run.program_dir + "/transform", {"FRUSTRUM", "ROTATED"}, dir, TRANSFORM_ANSWERS,
+        run.repeats, [&] { unlink(rotated.c_str()); },
+        [&] { return floor_sum(read_floor(model), write_floor(floor_file, file_size(rotated))); });
+    t.floor = t.runs.floor;
   }
   unlink(model.c_str());
   unlink(rotated.c_str());
@@ -248,12 +251,11 @@ void dish_alone(bench_run& run, const model_size& size, program_results& dish) {
   std::string model = dir + "/PARABOLA.FTX";
   figure_result& d = dish.of(size);
   d.figure = "dish " + std::to_string(size.dish_request);
-  d.runs = measure(run.program_dir + "/dish", {}, dir, dish_answers(size.dish_request, false),
-                   run.repeats, [&] { unlink(model.c_str()); });
-  if (d.measured()) {
-    int64_t output = file_size(model);
-    d.floor = best_floor(run.repeats, [&] { return write_floor(dir + "/FLOOR.BIN", output); });
-  }
+  d.runs = measure(
+      run.program_dir + "/dish", {}, dir, dish_answers(size.dish_request, false), run.repeats,
+      [&] { unlink(model.c_str()); },
+      [&] { return write_floor(dir + "/FLOOR.BIN", file_size(model)); });
+  d.floor = d.runs.floor;
   unlink(model.c_str());
 }
 
@@ -278,19 +280,18 @@ void modelfix_of_dish(bench_run& run, const model_size& size, program_results& m
     lacks_input(m, run.program_dir + "/modelfix", "PARABOLA.FTX from dish");
     return;
   }
-  m.runs = measure(run.program_dir + "/modelfix", {"PARABOLA", "OUT"}, dir, "", run.repeats, [&] {
-    unlink(corrected.c_str());
-    unlink(kept.c_str());
-    close(open(kept.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (link(kept.c_str(), corrected.c_str()) != 0) std::perror(corrected.c_str());
-  });
-  if (m.measured()) {
-    int64_t output = file_size(kept);
-    double read = best_floor(run.repeats, [&] { return read_floor(model); });
-    double write =
-        best_floor(run.repeats, [&] { return write_floor(dir + "/FLOOR.BIN", output); });
-    m.floor = read < 0 || write < 0 ? -1 : read + write;
-  }
+  m.runs = measure(
+      run.program_dir + "/modelfix", {"PARABOLA", "OUT"}, dir, "", run.repeats,
+      [&] {
+        unlink(corrected.c_str());
+        unlink(kept.c_str());
+        close(open(kept.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (link(kept.c_str(), corrected.c_str()) != 0) std::perror(corrected.c_str());
+      },
+      [&] {
+        return floor_sum(read_floor(model), write_floor(dir + "/FLOOR.BIN", file_size(kept)));
+      });
+  m.floor = m.runs.floor;
   for (const std::string& f : {model, corrected, kept}) unlink(f.c_str());
 }
 
