@@ -55,29 +55,27 @@ class null_sink final : public record_sink {
   size_t characters_ = 0;
 };
 
-void format_reals(benchmark::State& state) {
-  std::vector<float> values = sample_reals();
-  char text[kMaxRealText];
+// Formats `values` in turn with `format`.
+template <typename Value>
+void format_values(benchmark::State& state, const std::vector<Value>& values,
+                   int (*format)(Value, char*)) {
+  char text[kMaxRealText > kMaxIntegerText ? kMaxRealText : kMaxIntegerText];
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(format_real(values[i], text));
+    benchmark::DoNotOptimize(format(values[i], text));
     benchmark::ClobberMemory();
     i = (i + 1) % values.size();
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
+
+void format_reals(benchmark::State& state) {
+  format_values(state, sample_reals(), format_real);
+}
 BENCHMARK(format_reals);
 
 void format_integers(benchmark::State& state) {
-  std::vector<int32_t> values = sample_integers();
-  char text[kMaxIntegerText];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(format_integer(values[i], text));
-    benchmark::ClobberMemory();
-    i = (i + 1) % values.size();
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()));
+  format_values(state, sample_integers(), format_integer);
 }
 BENCHMARK(format_integers);
 
