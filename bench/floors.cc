@@ -44,6 +44,15 @@ double read_floor(const std::string& path) {
   return n == 0 ? seconds : -1;
 }
 
+void read_through(const std::string& path) {
+  char chunk[1 << 14];
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (read(fd, chunk, sizeof chunk) > 0) {
+  }
+  close(fd);
+}
+
 int64_t file_size(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;

@@ -19,6 +19,10 @@ double write_floor(const std::string& path, int64_t bytes);
 // FLOOR_BLOCK_SIZE, the closing included; negative when it cannot be read.
 double read_floor(const std::string& path);
 
+// Reads the file `path` once, untimed, so that a program and its floor
+// both find it in memory.
+void read_through(const std::string& path);
+
 // The size of the file `path` in bytes, or -1.
 int64_t file_size(const std::string& path);
 

@@ -238,8 +238,15 @@ void frustum_and_transform(bench_run& run, const model_size& size, program_resul
   } else {
     t.runs = measure(
         run.program_dir + "/transform", {"FRUSTRUM", "ROTATED"}, dir, TRANSFORM_ANSWERS,
-        run.repeats, [&] { unlink(rotated.c_str()); },
-        [&] { return floor_sum(read_floor(model), write_floor(floor_file, file_size(rotated))); });
+        run.repeats,
+        [&] {
+          unlink(rotated.c_str());
+          read_through(model);
+        },
+        [&] {
+          read_through(model);
+          return floor_sum(read_floor(model), write_floor(floor_file, file_size(rotated)));
+        });
     t.floor = t.runs.floor;
   }
   unlink(model.c_str());
@@ -287,8 +294,10 @@ void modelfix_of_dish(bench_run& run, const model_size& size, program_results& m
         unlink(kept.c_str());
         close(open(kept.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (link(kept.c_str(), corrected.c_str()) != 0) std::perror(corrected.c_str());
+        read_through(model);
       },
       [&] {
+        read_through(model);
         return floor_sum(read_floor(model), write_floor(dir + "/FLOOR.BIN", file_size(kept)));
       });
   m.floor = m.runs.floor;
