@@ -1,0 +1,159 @@
+// The record layer alone: how many reals and integers per second it turns
+// into text and free-form output records, and reads back from free-form
+// input lines.  Records go to a sink that only counts them; lines come
+// from memory.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/arith.h"
+#include "model/free_form_read.h"
+#include "model/free_form_write.h"
+#include "model/real_text.h"
+
+namespace ftx {
+
+namespace {
+
+constexpr int VALUE_COUNT = 4096;
+
+// Coordinates of the kind the generators write: ring points of every
+// magnitude, small noise around zero, whole numbers, both signs.
+std::vector<float> sample_reals() {
+  std::vector<float> values;
+  for (int i = 0; i < VALUE_COUNT; ++i) {
+    double scale = std::pow(10.0, (i % 17) - 9);
+    values.push_back(float(std::cos(i * 0.7) * scale * ((i & 1) ? -1 : 1)));
+  }
+  values[0] = 0.0f;
+  values[1] = -0.0f;
+  values[2] = 2.0f;
+  return values;
+}
+
+// Node numbers and counts: small and large, a few negative.
+std::vector<int32_t> sample_integers() {
+  std::vector<int32_t> values;
+  uint32_t x = 12345;
+  for (int i = 0; i < VALUE_COUNT; ++i) {
+    x = x * 1103515245u + 12345u;
+    int32_t v = int32_t(x >> (i % 31));
+    values.push_back(i % 13 == 0 ? -v : v);
+  }
+  return values;
+}
+
+class null_sink final : public record_sink {
+ public:
+  void write_record(std::string_view record) override {
+    benchmark::DoNotOptimize(record.data());
+    characters_ += record.size();
+  }
+  size_t characters_ = 0;
+};
+
+// Formats `values` in turn with `format`.
+template <typename Value>
+void format_values(benchmark::State& state, const std::vector<Value>& values,
+                   int (*format)(Value, char*)) {
+  char text[kMaxRealText > kMaxIntegerText ? kMaxRealText : kMaxIntegerText];
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(format(values[i], text));
+    benchmark::ClobberMemory();
+    i = (i + 1) % values.size();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void format_reals(benchmark::State& state) {
+  format_values(state, sample_reals(), format_real);
+}
+BENCHMARK(format_reals);
+
+void format_integers(benchmark::State& state) {
+  format_values(state, sample_integers(), format_integer);
+}
+BENCHMARK(format_integers);
+
+// A node record: three real items.
+void write_node_records(benchmark::State& state) {
+  fp_reset();
+  std::vector<float> values = sample_reals();
+  null_sink sink;
+  size_t i = 0;
+  for (auto _ : state) {
+    free_form_write(sink, {values[i], values[i + 1], values[i + 2]});
+    i = (i + 3) % (values.size() - 2);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 3);
+  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+}
+BENCHMARK(write_node_records);
+
+// A facet record as modelfix writes it: six integer items.
+void write_facet_records(benchmark::State& state) {
+  std::vector<int32_t> values = sample_integers();
+  null_sink sink;
+  size_t i = 0;
+  for (auto _ : state) {
+    free_form_write(sink, {4, 1, values[i], values[i + 1], values[i + 2], values[i + 3]});
+    i = (i + 4) % (values.size() - 3);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
+  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+}
+BENCHMARK(write_facet_records);
+
+// The lines that the writes above give, to be read back.
+class line_collector final : public record_sink {
+ public:
+  void write_record(std::string_view record) override { lines.emplace_back(record); }
+  std::vector<std::string> lines;
+};
+
+void read_node_records(benchmark::State& state) {
+  fp_reset();
+  std::vector<float> values = sample_reals();
+  line_collector lines;
+  for (size_t i = 0; i + 2 < values.size(); i += 3)
+    free_form_write(lines, {values[i], values[i + 1], values[i + 2]});
+  real x, y, z;
+  size_t i = 0;
+  for (auto _ : state) {
+    single_line_source source(lines.lines[i], "BENCH.FTX");
+    free_form_read(source, x, y, z);
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    benchmark::DoNotOptimize(z);
+    i = (i + 1) % lines.lines.size();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 3);
+}
+BENCHMARK(read_node_records);
+
+void read_facet_records(benchmark::State& state) {
+  std::vector<int32_t> values = sample_integers();
+  line_collector lines;
+  for (size_t i = 0; i + 3 < values.size(); i += 4)
+    free_form_write(lines, {4, 1, values[i], values[i + 1], values[i + 2], values[i + 3]});
+  int32_t count, surface, a, b, c, d;
+  size_t i = 0;
+  for (auto _ : state) {
+    single_line_source source(lines.lines[i], "BENCH.FTX");
+    free_form_read(source, count, surface, a, b, c, d);
+    benchmark::DoNotOptimize(a + b + c + d + count + surface);
+    i = (i + 1) % lines.lines.size();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
+}
+BENCHMARK(read_facet_records);
+
+}  // namespace
+
+}  // namespace ftx
+
+BENCHMARK_MAIN();
