@@ -9,19 +9,15 @@
 
 #include "model/stop.h"
 #include "tests/program_run.h"
+#include "tests/sample_models.h"
 
 namespace ftx {
 namespace {
 
+using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
 
-// A model file of the given lines, each ended by CR LF.
-std::string file_of(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // A line as copied: blank-padded (or cut) to 80 columns, then CR LF.
 std::string copied(const std::string& line) {
@@ -88,27 +84,7 @@ class section_reader : public ::testing::Test {
   memory_platform sys;
 };
 
-const std::vector<std::string> tetrahedron = {
-    "*   EXAMPLE MODEL",
-    "*   FOUR NODES AND FOUR FACETS",
-    "TETRAHEDRON",
-    "",
-    "3",
-    "1 4 4 3 0",
-    "1. 1. 1. 1 1.",
-    "*   NODES",
-    "0. 0. 0.",
-    "1. 0. 0.",
-    "0. 1.",
-    "0.",
-    "0. 0. 1.",
-    "3 1 1 3 2",
-    "3 1 1 2 4",
-    "3 1",
-    "1 4 3",
-    "3 1 2 4 3",
-    "END OF MODEL",
-};
+const std::vector<std::string>& tetrahedron = testing::TETRAHEDRON_LINES;
 
 struct node {
   float x, y, z;

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/sample_models.h"
 
 namespace ftx {
 namespace {
+
+using testing::file_of;
 
 using testing::copied_line;
 using testing::integer_record;
@@ -23,49 +26,13 @@ using files = std::map<std::string, std::string>;
 
 const char* const NORMAL_END = "Stop - Program terminated.\r\n\r\n";
 
-std::string file_of(const std::vector<std::string>& lines) {
-  std::string file;
-  for (const std::string& line : lines) file += line + "\r\n";
-  return file;
-}
 
 // FRUSTRUM.FTX for the height 2, the radii 1 and 1 and 9 facets.
-const std::vector<std::string> FRUSTUM_LINES = {
-    " FRUSTRUM",
-    " 4",
-    " 1           8           9 4 2",
-    " 1. 1. 1. 1 1.",
-    "    0.000000E+00    0.000000E+00    0.000000E+00",
-    "       -1.000000    0.000000E+00    0.000000E+00",
-    "    5.000001E-01   -8.660254E-01    0.000000E+00",
-    "    4.999999E-01    8.660254E-01    0.000000E+00",
-    "       -1.000000    0.000000E+00        2.000000",
-    "    5.000001E-01   -8.660254E-01        2.000000",
-    "    4.999999E-01    8.660254E-01        2.000000",
-    "    0.000000E+00    0.000000E+00        2.000000",
-    " 3 1           3           2 1",
-    " 3 1           4           3 1",
-    " 3 1 2           4 1",
-    " 4 1           6           5           2           3",
-    " 4 1           7           6           3           4",
-    " 4 1           5           7           4 2",
-    " 3 1           8           5           6",
-    " 3 1           8           6           7",
-    " 3 1           8           7           5",
-};
+const std::vector<std::string>& FRUSTUM_LINES = testing::FRUSTRUM_LINES;
 
 // Its nodes turned by 90 degrees about X: +Y goes to +Z and +Z to -Y, and
 // the stored angle, a little more than a right angle, leaves no exact zero.
-const std::vector<std::string> ROTATED_NODES = {
-    "    0.000000E+00    0.000000E+00    0.000000E+00",
-    "       -1.000000    0.000000E+00    0.000000E+00",
-    "    5.000001E-01    3.785517E-08   -8.660254E-01",
-    "    4.999999E-01   -3.785517E-08    8.660254E-01",
-    "       -1.000000       -2.000000   -8.742278E-08",
-    "    5.000001E-01       -2.000000   -8.660254E-01",
-    "    4.999999E-01       -2.000000    8.660253E-01",
-    "    0.000000E+00       -2.000000   -8.742278E-08",
-};
+const std::vector<std::string>& ROTATED_NODES = testing::ROTATED_FRUSTRUM_NODES;
 
 // The report of `modelfix` after its reversal messages; a record of a
 // single blank shows as a line of one blank.

@@ -10,18 +10,15 @@
 #include "model/model_file.h"
 #include "model/stop.h"
 #include "tests/program_run.h"
+#include "tests/sample_models.h"
 
 namespace ftx {
 namespace {
 
+using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
 
-std::string file_of(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // Lines as copied: blank-padded (or cut) to 80 columns, then CR LF.
 std::string copied(const std::vector<std::string>& lines) {
@@ -66,51 +63,9 @@ const std::string ABOUT_Z = "ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?";
 
 const std::string IDENTITY = "1 1 1\n0 0 0\n0\n0\n0\n";
 
-const std::vector<std::string> frustrum = {
-    " FRUSTRUM",
-    " 4",
-    " 1           8           9 4 2",
-    " 1. 1. 1. 1 1.",
-    "    0.000000E+00    0.000000E+00    0.000000E+00",
-    "       -1.000000    0.000000E+00    0.000000E+00",
-    "    5.000001E-01   -8.660254E-01    0.000000E+00",
-    "    4.999999E-01    8.660254E-01    0.000000E+00",
-    "       -1.000000    0.000000E+00        2.000000",
-    "    5.000001E-01   -8.660254E-01        2.000000",
-    "    4.999999E-01    8.660254E-01        2.000000",
-    "    0.000000E+00    0.000000E+00        2.000000",
-    " 3 1           3           2 1",
-    " 3 1           4           3 1",
-    " 3 1 2           4 1",
-    " 4 1           6           5           2           3",
-    " 4 1           7           6           3           4",
-    " 4 1           5           7           4 2",
-    " 3 1           8           5           6",
-    " 3 1           8           6           7",
-    " 3 1           8           7           5",
-};
+const std::vector<std::string>& frustrum = testing::FRUSTRUM_LINES;
 
-const std::vector<std::string> tetrahedron = {
-    "*   EXAMPLE MODEL",
-    "*   FOUR NODES AND FOUR FACETS",
-    "TETRAHEDRON",
-    "",
-    "3",
-    "1 4 4 3 0",
-    "1. 1. 1. 1 1.",
-    "*   NODES",
-    "0. 0. 0.",
-    "1. 0. 0.",
-    "0. 1.",
-    "0.",
-    "0. 0. 1.",
-    "3 1 1 3 2",
-    "3 1 1 2 4",
-    "3 1",
-    "1 4 3",
-    "3 1 2 4 3",
-    "END OF MODEL",
-};
+const std::vector<std::string>& tetrahedron = testing::TETRAHEDRON_LINES;
 
 const std::string ZERO = "0.000000E+00";
 const std::string ONE = "1.000000";
