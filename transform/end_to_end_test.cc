@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/sample_models.h"
 
 namespace ftx {
 namespace {
@@ -48,17 +49,7 @@ std::vector<std::string> make_frustrum(const scratch_directory& dir) {
 std::string rotated_frustrum(const std::vector<std::string>& frustrum) {
   std::string text;
   for (int k = 0; k < 4; ++k) text += padded(frustrum[k]);
-  for (const char* node : {
-           "    0.000000E+00    0.000000E+00    0.000000E+00",
-           "       -1.000000    0.000000E+00    0.000000E+00",
-           "    5.000001E-01    3.785517E-08   -8.660254E-01",
-           "    4.999999E-01   -3.785517E-08    8.660254E-01",
-           "       -1.000000       -2.000000   -8.742278E-08",
-           "    5.000001E-01       -2.000000   -8.660254E-01",
-           "    4.999999E-01       -2.000000    8.660253E-01",
-           "    0.000000E+00       -2.000000   -8.742278E-08",
-       })
-    text += std::string(node) + "\r\n";
+  for (const std::string& node : testing::ROTATED_FRUSTRUM_NODES) text += node + "\r\n";
   for (size_t k = 12; k < frustrum.size(); ++k) text += padded(frustrum[k]);
   return text;
 }
