@@ -256,7 +256,11 @@ bool stream::next_line(std::string_view* line) {
       return false;
     case stream_kind::console:
       if (current_session().input_is_terminal) return next_console_line(line);
-      return next_block_line(line);
+      // Redirected answers: read like a file, and a line that ends in
+      // Ctrl-Z ends the input, as at the terminal.
+      if (!next_block_line(line)) return false;
+      if (!line->empty() && line->back() == 26) read_error(6501);
+      return true;
     case stream_kind::disk:
       break;
   }

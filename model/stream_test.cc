@@ -143,6 +143,18 @@ TEST(StreamTest, TypedLines) {
   }
 }
 
+TEST(StreamTest, RedirectedAnswerEndingInCtrlZ) {
+  memory_platform m;
+  m.standard_input = "abc\x1a\nx\n";
+  auto r = run_in_memory(m, question_answer_question);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6501: READ(CON)\r\n");
+  // At the very end of the input the Ctrl-Z is not read at all.
+  memory_platform last;
+  last.standard_input = "a\nb\x1a";
+  EXPECT_EQ(run_in_memory(last, question_answer_question).exit_status, 0);
+}
+
 TEST(StreamTest, ErrorStopWhileTheConsoleLineIsOpen) {
   memory_platform m;
   auto r = run_in_memory(m, [] {
