@@ -6,6 +6,9 @@
 
 namespace ftx {
 
+static_assert(INTEGER_FIELD_WIDTH == kMaxIntegerText && REAL_FIELD_WIDTH == kMaxRealText,
+              "a number's text fills its field when it is longest");
+
 free_form_writer::free_form_writer(record_sink& sink) : sink_(sink) {}
 
 void free_form_writer::put_pending_blank() {
@@ -27,8 +30,9 @@ void free_form_writer::end_record() {
   blank_pending_ = true;
 }
 
-void free_form_writer::number(const char (&text)[16], int length, int field_width) {
-  int width = field_width + (last_numeric_ ? 1 : 0);
+char* free_form_writer::number_field(int field_width) {
+  int width = field_width;
+  if (last_numeric_) ++width;
   if (width < room_left_) {
     put_pending_blank();
   } else {
@@ -36,26 +40,21 @@ void free_form_writer::number(const char (&text)[16], int length, int field_widt
     end_record();
     blank_pending_ = false;
   }
-  // Blanks and the text, moved in fixed 16-byte pieces (the widest field
-  // with its extra blank is 16 columns).
-  // What the copy puts behind the field is overwritten by the next item
-  // or lies beyond the record's length.
-  std::memset(record_ + length_, ' ', 16);
-  std::memcpy(record_ + length_ + (width - length), text, 16);
+  // The extra blank; without one this column is the field's own.
+  record_[length_] = ' ';
   length_ += width;
   room_left_ -= width;
   last_numeric_ = true;
+  return record_ + length_;
 }
 
 free_form_writer& free_form_writer::item(int32_t value) {
-  char text[16];
-  number(text, format_integer(value, text), INTEGER_FIELD_WIDTH);
+  put_integer_field(value, number_field(INTEGER_FIELD_WIDTH));
   return *this;
 }
 
 free_form_writer& free_form_writer::item(real value) {
-  char text[16];
-  number(text, format_real(value.value(), text), REAL_FIELD_WIDTH);
+  put_real_field(value.value(), number_field(REAL_FIELD_WIDTH));
   return *this;
 }
 

@@ -34,13 +34,13 @@ class free_form_writer {
  private:
   void put_pending_blank();
   void put(const char* text, int length);
-  // A number's text right-aligned in its field (and the extra blank).
-  // The text stands at the start of a 16-byte buffer.
-  void number(const char (&text)[16], int length, int field_width);
+  // Takes the columns of a number's field (and the extra blank) and gives
+  // where the field ends; the number's text is put there in place.
+  char* number_field(int field_width);
   void end_record();
   record_sink& sink_;
-  // The record, with room behind it for a field copied as 16 bytes.
-  char record_[1 + FREE_FORM_ROOM + 16];
+  // The record.
+  char record_[1 + FREE_FORM_ROOM];
   int length_ = 0;            // characters in record_
   int room_left_ = FREE_FORM_ROOM;
   bool blank_pending_ = true;  // the leading blank of the current record

@@ -71,65 +71,141 @@ uint64_t scaled_down(uint32_t m, int shift, int k) {
   return static_cast<uint64_t>((static_cast<uint128>(m) << shift) / divisor);
 }
 
-char* put_digits(char* out, uint32_t value, int count) {
-  for (int i = count - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return out + count;
+static_assert(std::endian::native == std::endian::little,
+              "texts are put together in the bytes of 64-bit words");
+
+constexpr uint64_t ASCII_ZEROS = 0x3030303030303030;
+constexpr uint64_t BLANKS = 0x2020202020202020;
+
+// The two digits of 0 to 99, at twice the number.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void store8(char* out, uint64_t bytes) { std::memcpy(out, &bytes, 8); }
+void store4(char* out, uint32_t bytes) { std::memcpy(out, &bytes, 4); }
+
+// The eight decimal digits of n < 10^8 as characters, the first in the
+// lowest byte: the halves of four digits, each split into pairs, each pair
+// into digits, all lanes at once.
+uint64_t eight_digits(uint32_t n) {
+  uint64_t lanes = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+  uint64_t high = ((lanes * 10486) >> 20) & 0x0000007f0000007f;  // lane / 100
+  lanes = high | ((lanes - 100 * high) << 16);
+  high = ((lanes * 103) >> 10) & 0x000f000f000f000f;  // lane / 10
+  lanes = high | ((lanes - 10 * high) << 8);
+  return lanes + ASCII_ZEROS;
 }
 
-int put_text(char* out, const char* text) {
-  int length = static_cast<int>(std::strlen(text));
-  std::memcpy(out, text, length);
-  return length;
+// A text of up to 16 characters, right-aligned in a window of 16 with
+// blanks in front: the first eight of the window in `front`, the last
+// eight in `back`, each with its first character in its lowest byte.
+struct text_window {
+  uint64_t front;
+  uint64_t back;
+  int length;
+};
+
+// The first eight characters of `text`, as a window word.
+constexpr uint64_t word_of(const char (&text)[9]) {
+  uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(text[i]);
+  return word;
 }
 
-}  // namespace
+// Turns the blank in front of the text into a minus sign.
+void put_minus(text_window& text) {
+  int at = 16 - text.length - 1;
+  uint64_t flip = static_cast<uint64_t>(' ' ^ '-');
+  if (at >= 8)
+    text.back ^= flip << (8 * (at - 8));
+  else
+    text.front ^= flip << (8 * at);
+  ++text.length;
+}
 
-int format_integer(int32_t value, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char* p = out;
-  uint32_t magnitude = static_cast<uint32_t>(value);
-  if (value < 0) {
-    *p++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  char digits[10];
-  char* first = digits + sizeof digits;
-  while (magnitude >= 100) {
-    uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * pair, 2);
-  }
-  if (magnitude >= 10) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * magnitude, 2);
+// Stores the n (1 to 8) lowest bytes of `bytes` at `out`, in at most two
+// moves.
+void put_low_bytes(char* out, uint64_t bytes, int n) {
+  if (n == 8) {
+    store8(out, bytes);
+  } else if (n >= 4) {
+    store4(out, static_cast<uint32_t>(bytes));
+    store4(out + n - 4, static_cast<uint32_t>(bytes >> (8 * (n - 4))));
+  } else if (n >= 2) {
+    uint16_t pair = static_cast<uint16_t>(bytes);
+    std::memcpy(out, &pair, 2);
+    pair = static_cast<uint16_t>(bytes >> (8 * (n - 2)));
+    std::memcpy(out + n - 2, &pair, 2);
   } else {
-    *--first = static_cast<char>('0' + magnitude);
+    *out = static_cast<char>(bytes);
   }
-  int count = static_cast<int>(digits + sizeof digits - first);
-  std::memcpy(p, first, static_cast<size_t>(count));
-  return static_cast<int>(p - out) + count;
+}
+
+// Writes the text alone at `out`; gives its length.
+int put_text(char* out, const text_window& text) {
+  if (text.length <= 8) {
+    put_low_bytes(out, text.back >> (8 * (8 - text.length)), text.length);
+  } else {
+    int first = text.length - 8;
+    put_low_bytes(out, text.front >> (8 * (8 - first)), first);
+    store8(out + first, text.back);
+  }
+  return text.length;
+}
+
+// Writes the last `width` (9 to 15) columns of the window so that they end
+// just before `field_end`; gives the length of the text.
+int put_field(char* field_end, const text_window& text, int width) {
+  store8(field_end - width, (text.front >> (8 * (16 - width))) | (text.back << (8 * (width - 8))));
+  store8(field_end - 8, text.back);
+  return text.length;
+}
+
+text_window integer_text(int32_t value) {
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) magnitude = 0u - magnitude;
+  text_window text{BLANKS, 0, 0};
+  if (magnitude < 100000000) {
+    uint64_t digits = eight_digits(magnitude);
+    // Leading zeros become blanks; the last digit stays.
+    int zeros = std::countr_zero((digits - ASCII_ZEROS) | (uint64_t{1} << 63)) / 8;
+    uint64_t leading = (uint64_t{1} << (8 * zeros)) - 1;
+    text.back = (digits & ~leading) | (BLANKS & leading);
+    text.length = 8 - zeros;
+  } else {
+    text.back = eight_digits(magnitude % 100000000);
+    uint32_t high = magnitude / 100000000;  // 1 to 42
+    if (high >= 10) {
+      uint16_t pair;
+      std::memcpy(&pair, DIGIT_PAIRS + 2 * high, 2);
+      text.front = (BLANKS >> 16) | (static_cast<uint64_t>(pair) << 48);
+      text.length = 10;
+    } else {
+      text.front = (BLANKS >> 8) | (static_cast<uint64_t>('0' + high) << 56);
+      text.length = 9;
+    }
+  }
+  if (value < 0) put_minus(text);
+  return text;
 }
 
 // The digits are found from the bits alone, in integers, so formatting
 // touches no floating-point flag.
-int format_real(float value, char* out) {
+text_window real_text(float value) {
   uint32_t bits = std::bit_cast<uint32_t>(value);
   bool negative = (bits >> 31) != 0;
   uint32_t magnitude = bits & 0x7fffffffu;
-  if (magnitude == 0) return put_text(out, "0.000000E+00");
+  if (magnitude == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
   uint32_t biased_exponent = magnitude >> 23;
   uint32_t m = magnitude & 0x7fffffu;
   if (biased_exponent == 0xff) {
     // Never held by the programs.
-    if (m != 0) return put_text(out, "NaN");
-    return put_text(out, negative ? "-Infinity" : "Infinity");
+    if (m != 0) return {BLANKS, word_of("     NaN"), 3};
+    text_window infinity{BLANKS, word_of("Infinity"), 8};
+    if (negative) put_minus(infinity);
+    return infinity;
   }
   // |value| = m * 2^q.
   int q = -149;
@@ -160,30 +236,47 @@ int format_real(float value, char* out) {
     ++e;
   }
 
-  char* p = out;
-  if (negative) *p++ = '-';
-  char seven[7];
-  put_digits(seven, digits7 / 10000, 3);  // two short chains run side by side
-  put_digits(seven + 3, digits7 % 10000, 4);
+  // The seven digits, then a '0'.
+  uint64_t digits = eight_digits(digits7 * 10);
+  text_window text;
   if (fixed) {
-    std::memcpy(p, seven, e);
-    p += e;
-    *p++ = '.';
-    std::memcpy(p, seven + e, 7 - e);
-    p += 7 - e;
-    std::memset(p, '0', e - 1);
-    p += e - 1;
+    // The e digits of the whole part, the point, six decimals.  The last
+    // eight characters are the last whole digit, the point and the
+    // decimals (the digits after the whole part, then zeros).
+    uint64_t decimals = (digits >> (8 * e)) | (ASCII_ZEROS << (64 - 8 * e));
+    text.back = ((digits >> (8 * (e - 1))) & 0xff) | (uint64_t{'.'} << 8) | (decimals << 16);
+    text.front = BLANKS;
+    if (e > 1) text.front = (digits << (8 * (9 - e))) | (BLANKS >> (8 * (e - 1)));
+    text.length = e + 7;
   } else {
-    *p++ = seven[0];
-    *p++ = '.';
-    std::memcpy(p, seven + 1, 6);
-    p += 6;
-    *p++ = 'E';
+    // d.ddddddE+xx.
     int exponent = e - 1;
-    *p++ = exponent < 0 ? '-' : '+';
-    p = put_digits(p, static_cast<uint32_t>(exponent < 0 ? -exponent : exponent), 2);
+    uint32_t exponent_magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+    uint16_t pair;
+    std::memcpy(&pair, DIGIT_PAIRS + 2 * exponent_magnitude, 2);
+    uint64_t exponent_sign = exponent < 0 ? '-' : '+';
+    uint64_t exponent_text = 'E' | (exponent_sign << 8) | (static_cast<uint64_t>(pair) << 16);
+    uint64_t mantissa = (digits & 0xff) | (uint64_t{'.'} << 8) | ((digits & 0x00ffffffffffff00) << 8);
+    text.back = (mantissa >> 32) | (exponent_text << 32);
+    text.front = (mantissa << 32) | (BLANKS >> 32);
+    text.length = 12;
   }
-  return static_cast<int>(p - out);
+  if (negative) put_minus(text);
+  return text;
+}
+
+}  // namespace
+
+int format_integer(int32_t value, char* out) { return put_text(out, integer_text(value)); }
+
+int format_real(float value, char* out) { return put_text(out, real_text(value)); }
+
+int put_integer_field(int32_t value, char* field_end) {
+  return put_field(field_end, integer_text(value), kMaxIntegerText);
+}
+
+int put_real_field(float value, char* field_end) {
+  return put_field(field_end, real_text(value), kMaxRealText);
 }
 
 }  // namespace ftx

@@ -20,4 +20,11 @@ int format_integer(int32_t value, char* out);
 // returns the number of characters (8 to 15).
 int format_real(float value, char* out);
 
+// The same texts right-aligned in a field: the kMaxIntegerText (or
+// kMaxRealText) columns that end just before `field_end` are filled with
+// blanks and the text; nothing outside them is touched.  Give the length
+// of the text.
+int put_integer_field(int32_t value, char* field_end);
+int put_real_field(float value, char* field_end);
+
 }  // namespace ftx

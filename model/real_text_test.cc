@@ -44,6 +44,29 @@ TEST(IntegerTextTest, Digits) {
   for (const auto& c : cases) EXPECT_EQ(integer_text(c.value), c.text) << c.value;
 }
 
+// A field holds blanks, then the text as format_* gives it; the bytes
+// around the field stay as they were.
+template <typename Value>
+void expect_field(Value value, int (*put_field)(Value, char*), int (*format)(Value, char*),
+                  int width) {
+  char text[16];
+  int text_length = format(value, text);
+  std::string expected = std::string(width - text_length, ' ') + std::string(text, text_length);
+  std::string buffer(width + 4, 'x');
+  EXPECT_EQ(put_field(value, buffer.data() + 2 + width), text_length) << value;
+  EXPECT_EQ(buffer, "xx" + expected + "xx") << value;
+}
+
+TEST(FieldTextTest, TextsRightAlignedInTheirFields) {
+  for (int32_t value : {0, 7, -7, 12, -123, 1234, 99999999, -99999999, 100000000, -100000000,
+                        1000000000, -999999999, INT32_MAX, INT32_MIN})
+    expect_field(value, put_integer_field, format_integer, kMaxIntegerText);
+  for (float value : {0.0f, -0.0f, 1.5f, -1.0f, 20.0f, 123.456f, -9999.999f, 1234567.0f,
+                      -1234567.0f, 9999999.0f, 1.0e7f, -0.5f, 1.0e-30f, -3.0e38f,
+                      0.99999997f, from_bits(1), INFINITY, -INFINITY, NAN})
+    expect_field(value, put_real_field, format_real, kMaxRealText);
+}
+
 TEST(RealTextTest, Layouts) {
   const struct {
     float value;
