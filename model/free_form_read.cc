@@ -22,7 +22,7 @@ int digit_value(char c) {
 // at most 2147483647, or an optional sign, an optional decimal radix, '#'
 // and digits of that radix making a 32-bit pattern.  An empty text or a
 // sign alone reads as 0.  A text that is no integer ends the read.
-int32_t parse_integer(const char* text, int length, line_source& source) {
+int32_t parse_integer_in_full(const char* text, int length, line_source& source) {
   int i = 0;
   bool negative = false;
   if (i < length && (text[i] == '+' || text[i] == '-'))
@@ -66,9 +66,34 @@ int32_t parse_integer(const char* text, int length, line_source& source) {
   return static_cast<int32_t>(bits);
 }
 
+// The same, with the common case first: a sign and at most nine decimal
+// digits, which cannot overflow.
+int32_t parse_integer(std::string_view text, line_source& source) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (end - p <= 9) {
+    uint32_t magnitude = 0;
+    for (; p < end; ++p) {
+      uint32_t digit = static_cast<unsigned char>(*p) - uint32_t{'0'};
+      if (digit > 9) break;
+      magnitude = magnitude * 10 + digit;
+    }
+    if (p == end) return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+  }
+  return parse_integer_in_full(text.data(), static_cast<int>(text.size()), source);
+}
+
 // Characters that end an unquoted value (line ends included).
 bool ends_value(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c < 0;
+}
+
+// Characters that end a plain value, or make what came before it a
+// repeat count, within a line.
+bool ends_plain_value(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '*';
 }
 
 }  // namespace
@@ -81,15 +106,14 @@ void free_form_reader::read(int32_t& target) {
   value_kind kind = next_value(6101);
   if (kind == value_kind::null) return;
   if (kind != value_kind::plain) source_.read_error(6504);
-  target = parse_integer(value_, value_length_, source_);
+  target = parse_integer(value_text_, source_);
 }
 
 void free_form_reader::read(real& target) {
   value_kind kind = next_value(6103);
   if (kind == value_kind::null) return;
   if (kind != value_kind::plain) source_.read_error(6504);
-  target = static_cast<extended>(
-      parse_real(std::string_view(value_, value_length_), source_));
+  target = static_cast<extended>(parse_real(value_text_, source_));
 }
 
 void free_form_reader::finish() {
@@ -100,12 +124,14 @@ void free_form_reader::finish() {
   source_.end_read();
 }
 
+void free_form_reader::take_line() {
+  if (!source_.next_line(&line_)) source_.read_error(6501);
+  have_line_ = took_line_ = true;
+  position_ = 0;
+}
+
 int free_form_reader::next_char() {
-  if (!have_line_) {
-    if (!source_.next_line(&line_)) source_.read_error(6501);
-    have_line_ = took_line_ = true;
-    position_ = 0;
-  }
+  if (!have_line_) take_line();
   if (position_ < line_.size())
     return static_cast<unsigned char>(line_[position_++]);
   have_line_ = false;
@@ -127,8 +153,12 @@ free_form_reader::value_kind free_form_reader::next_value(int unreadable) {
 free_form_reader::value_kind free_form_reader::scan_value(int unreadable) {
   int c;
   for (;;) {
+    // Blanks and tabs are passed over within the line at once.
+    if (!have_line_) take_line();
+    while (position_ < line_.size() && (line_[position_] == ' ' || line_[position_] == '\t'))
+      ++position_;
     c = next_char();
-    if (c == LINE_END || c == ' ' || c == '\t') continue;
+    if (c == LINE_END) continue;
     if (c != ',') break;
     // A comma after a blank separator belongs to it; any other ends a null
     // value.
@@ -148,15 +178,28 @@ free_form_reader::value_kind free_form_reader::scan_item(int c, int unreadable,
                                                          bool after_count) {
   if (c == '\'') return scan_quoted();
   if (c == '(') return scan_parenthesised();
+  // The common case: a value without a repeat count, taken where it stands
+  // in the line (`c` is the character before position_).
+  size_t start = position_ - 1;
+  size_t end = start;
+  while (end < line_.size() && !ends_plain_value(line_[end])) ++end;
+  if (end - start <= size_t(MAX_VALUE_LENGTH) && (end == line_.size() || line_[end] != '*')) {
+    value_text_ = line_.substr(start, end - start);
+    position_ = end;
+    remember_separator(next_char());
+    return value_kind::plain;
+  }
+  // Otherwise character by character.
   value_length_ = 0;
   for (;; c = next_char()) {
     if (ends_value(c)) {
       remember_separator(c);
+      value_text_ = std::string_view(value_, value_length_);
       return value_kind::plain;
     }
     if (c == '*') {
       if (after_count) source_.read_error(6503);
-      int32_t count = parse_integer(value_, value_length_, source_);
+      int32_t count = parse_integer(std::string_view(value_, value_length_), source_);
       if (count < 1) source_.read_error(6502);
       if (count > MAX_REPEAT_COUNT) source_.read_error(6100);
       c = next_char();

@@ -34,6 +34,7 @@ class free_form_reader {
   // What next_char gives at the end of a line's data.
   static constexpr int LINE_END = -1;
 
+  void take_line();
   int next_char();
   value_kind next_value(int unreadable);
   value_kind scan_value(int unreadable);
@@ -55,9 +56,12 @@ class free_form_reader {
   int separator_ = ',';
   bool slash_seen_ = false;
   // How many more targets the last repeated value serves, and what it is;
-  // its text stays in value_.
+  // its text stays in value_text_.
   int repeat_left_ = 0;
   value_kind repeated_ = value_kind::null;
+  // The text of the last plain value: where it stands in the current line,
+  // or in value_ when it was collected character by character.
+  std::string_view value_text_;
   char value_[MAX_VALUE_LENGTH];
   int value_length_ = 0;
 };
