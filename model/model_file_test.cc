@@ -9,11 +9,13 @@
 
 #include "model/stop.h"
 #include "tests/program_run.h"
+#include "tests/expect_stop.h"
 #include "tests/sample_models.h"
 
 namespace ftx {
 namespace {
 
+using testing::expect_io_stop;
 using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
@@ -72,14 +74,6 @@ class section_reader : public ::testing::Test {
     return testing::run_in_memory(sys, run_current_body);
   }
   std::string out() { return sys.files["OUT.FTX"]; }
-
-  // Expects the I/O error stop `message` (such as "F6501: READ(MODEL.FTX)").
-  void expect_io_stop(const run_result& r, const std::string& message) {
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output.substr(0, 2 + 15 + message.size() + 2),
-              "\r\nrun-time error " + message + "\r\n")
-        << r.error_output;
-  }
 
   memory_platform sys;
 };

@@ -10,11 +10,13 @@
 #include "model/model_file.h"
 #include "model/stop.h"
 #include "tests/program_run.h"
+#include "tests/expect_stop.h"
 #include "tests/sample_models.h"
 
 namespace ftx {
 namespace {
 
+using testing::expect_io_stop;
 using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
@@ -103,13 +105,6 @@ class transform_program : public ::testing::Test {
     return testing::run_in_memory(sys, body, arguments);
   }
   std::string out() { return sys.files["OUT.FTX"]; }
-
-  void expect_io_stop(const run_result& r, const std::string& message) {
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output.substr(0, 2 + 15 + message.size() + 2),
-              "\r\nrun-time error " + message + "\r\n")
-        << r.error_output;
-  }
 
   memory_platform sys;
 };
