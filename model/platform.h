@@ -1,7 +1,8 @@
 // The operating system as the programs see it: the three standard
 // streams, files by name and by handle, and file identities.  The programs
 // run on posix_platform(); tests may run them on a platform of their own.
-// Every call returns a negated errno value on failure.
+// Every call returns a negated errno value on failure.  Writes to one
+// handle may come from a second thread while the first reads another.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +46,8 @@ class platform {
   virtual int remove(const std::string& path) = 0;
   virtual int identity(int handle, file_identity* out) = 0;
   virtual int identity(const std::string& path, file_identity* out) = 0;
+  // True for an ordinary file on disk (not a device, a pipe or a terminal).
+  virtual bool is_regular_file(int handle) = 0;
   // The current directory as an absolute path, or "" when unknown.
   virtual std::string current_directory() = 0;
 };

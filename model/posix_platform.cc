@@ -85,6 +85,11 @@ class posix final : public platform {
     return 0;
   }
 
+  bool is_regular_file(int handle) override {
+    struct stat st;
+    return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+  }
+
   std::string current_directory() override {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();

@@ -25,6 +25,19 @@ struct session {
 // The run in progress (run_program sets it up).
 session& current_session();
 
+// The platform, once every block written behind has reached it.  A block
+// that could not be written ends the program here, with the stop its write
+// would have given.  Every use of the platform goes through it, except the
+// writing of blocks behind and the reading of ordinary files.
+platform& settled_platform();
+
+// Ends the writing behind of the run (after its closing).
+void finish_writing_behind();
+
+// Whether long files are written behind (they are unless a test compares
+// a run without).
+void allow_writing_behind(bool allowed);
+
 // Writes all of `data` to a standard stream, ignoring failures (the stops'
 // own messages).
 void write_quietly(int handle, std::string_view data);

@@ -6,6 +6,7 @@
 
 #include "model/session.h"
 #include "model/stop.h"
+#include "model/write_behind.h"
 
 namespace ftx {
 
@@ -44,6 +45,9 @@ class stream final : public line_source, public record_sink {
   file_access access = file_access::read_write;
   file_identity identity;
   bool has_identity = false;
+  // An ordinary file on disk: its full blocks may be written behind, and
+  // it is read while blocks of another file are on their way.
+  bool regular = false;
   bool writing = false;
   bool end_seen = false;
   // The block buffer: while writing, `length` bytes pending from file
@@ -68,6 +72,7 @@ class stream final : public line_source, public record_sink {
   void write_record(std::string_view record) override;
 
   void put(std::string_view bytes);
+  void write_out_full_block();
   void flush(io_operation operation);
   void start_writing();
   int block_size() const;
@@ -80,6 +85,21 @@ namespace {
 
 stream console_stream;
 stream file_table[MAX_OPEN_FILES];
+
+// Full blocks of a file that has grown past WRITE_BEHIND_FROM bytes are
+// written behind, one file at a time: short outputs never start the
+// second thread.
+constexpr int64_t WRITE_BEHIND_FROM = 64 * FILE_BLOCK_SIZE;
+write_behind behind;
+bool writing_behind_allowed = true;
+
+// Settles the blocks on their way before `s` changes: what the closing
+// of a stop writes out of any other file must be what it held when the
+// blocks were handed over.
+void settle_before_change(const stream& s) {
+  const void* owner = behind.pending_owner();
+  if (owner != nullptr && owner != &s) settled_platform();
+}
 
 stream& target_of(stream& s) {
   return s.kind == stream_kind::console ? console_stream : s;
@@ -115,8 +135,24 @@ int open_error_number(int error) {
 
 }  // namespace
 
-void write_quietly(int handle, std::string_view data) {
+platform& settled_platform() {
   platform& sys = *current_session().sys;
+  write_behind::failure failure = behind.settle();
+  if (failure.owner != nullptr) {
+    // The stop that the write of the failed block would have given.
+    stream& s = *static_cast<stream*>(const_cast<void*>(failure.owner));
+    s.length = 0;
+    io_error_stop(write_error_number(failure.error), io_operation::write, s.name);
+  }
+  return sys;
+}
+
+void finish_writing_behind() { behind.finish(); }
+
+void allow_writing_behind(bool allowed) { writing_behind_allowed = allowed; }
+
+void write_quietly(int handle, std::string_view data) {
+  platform& sys = settled_platform();
   while (!data.empty()) {
     long n = sys.write(handle, data.data(), data.size());
     if (n <= 0) return;
@@ -125,7 +161,7 @@ void write_quietly(int handle, std::string_view data) {
 }
 
 void write_console_bytes(std::string_view data) {
-  platform& sys = *current_session().sys;
+  platform& sys = settled_platform();
   while (!data.empty()) {
     long n = sys.write(platform::kStandardOutput, data.data(), data.size());
     if (n <= 0) io_error_stop(write_error_number(n), io_operation::write, "CON");
@@ -175,9 +211,11 @@ bool stream::fill() {
   int fd = kind == stream_kind::console ? platform::kStandardInput : handle;
   block_start += length;
   length = cursor = 0;
+  // An ordinary file is read while blocks of another are on their way.
+  platform& sys = regular ? *current_session().sys : settled_platform();
   long n;
   do {
-    n = current_session().sys->read(fd, buffer, size_t(block_size()));
+    n = sys.read(fd, buffer, size_t(block_size()));
   } while (n == -EINTR);
   if (n < 0) read_error(6500);
   if (n == 0) {
@@ -229,7 +267,7 @@ bool stream::next_block_line(std::string_view* line) {
 
 // One typed line from a terminal.
 bool stream::next_console_line(std::string_view* line) {
-  platform& sys = *current_session().sys;
+  platform& sys = settled_platform();
   long n;
   do {
     n = sys.read(platform::kStandardInput, buffer, CONSOLE_BLOCK_SIZE);
@@ -282,7 +320,7 @@ bool stream::next_line(std::string_view* line) {
 // ---------------------------------------------------------------- writing
 
 void stream::flush(io_operation operation) {
-  platform& sys = *current_session().sys;
+  platform& sys = settled_platform();
   const char* data = buffer;
   int left = length;
   while (left > 0) {
@@ -306,7 +344,7 @@ void stream::start_writing() {
   if (end_seen) read_error(6405);
   int64_t position = block_start + cursor;
   if (access == file_access::read_only) io_error_stop(6421, io_operation::write, name);
-  platform& sys = *current_session().sys;
+  platform& sys = settled_platform();
   // A device or a pipe under a file name has nothing to cut.
   int r = sys.truncate(handle, position);
   if (r == -EINVAL) r = 0;
@@ -327,8 +365,23 @@ void stream::put(std::string_view bytes) {
     std::memcpy(buffer + length, bytes.data(), n);
     length += int(n);
     bytes.remove_prefix(n);
-    if (length == FILE_BLOCK_SIZE) flush(io_operation::write);
+    if (length == FILE_BLOCK_SIZE) write_out_full_block();
   }
+}
+
+// A full block of a long ordinary file is handed to the second thread;
+// any other is written here.
+void stream::write_out_full_block() {
+  const void* owner = behind.pending_owner();
+  if (writing_behind_allowed && regular && block_start >= WRITE_BEHIND_FROM &&
+      (owner == nullptr || owner == this)) {
+    if (!behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length)))
+      settled_platform();  // an earlier block failed: its stop
+    block_start += length;
+    length = 0;
+    return;
+  }
+  flush(io_operation::write);
 }
 
 void stream::write_record(std::string_view record) {
@@ -348,6 +401,7 @@ void stream::write_record(std::string_view record) {
     case stream_kind::disk:
       break;
   }
+  settle_before_change(*this);
   // Fast path: the whole record and its line end fit in the block.
   if (writing && length + record.size() + 2 < size_t(FILE_BLOCK_SIZE)) {
     std::memcpy(buffer + length, record.data(), record.size());
@@ -375,7 +429,7 @@ std::string_view last_component(std::string_view name) {
 std::string full_path(std::string_view name) {
   std::string path;
   if (name.empty() || (name[0] != '/' && name[0] != '\\')) {
-    path = current_session().sys->current_directory();
+    path = settled_platform().current_directory();
     if (path.empty()) return "";
     path += '/';
   }
@@ -459,7 +513,7 @@ stream& open_named(std::string_view given, bool create) {
   size_t first = given.find_first_not_of(' ');
   std::string_view name = first == std::string_view::npos ? std::string_view()
                           : given.substr(first, given.find_last_not_of(' ') - first + 1);
-  platform& sys = *current_session().sys;
+  platform& sys = settled_platform();
 
   stream_kind kind = stream_kind::disk;
   std::string_view device;
@@ -485,6 +539,7 @@ stream& open_named(std::string_view given, bool create) {
   s.name.assign(name);
   s.handle = -1;
   s.has_identity = false;
+  s.regular = false;
   s.writing = false;
   s.end_seen = false;
   s.block_start = 0;
@@ -496,6 +551,7 @@ stream& open_named(std::string_view given, bool create) {
     if (handle < 0) io_error_stop(open_error_number(handle), io_operation::open, name);
     s.handle = handle;
     s.has_identity = sys.identity(handle, &s.identity) == 0;
+    s.regular = sys.is_regular_file(handle);
     s.writing = creating;  // a new file's first write cuts nothing
   }
   s.in_use = true;
@@ -547,7 +603,7 @@ void rewind_file(stream& s) {
     s.writing = false;
   }
   s.end_seen = false;
-  int r = current_session().sys->seek(s.handle, 0);
+  int r = settled_platform().seek(s.handle, 0);
   if (r < 0) io_error_stop(6412, io_operation::rewind, s.name);
   s.block_start = 0;
   s.length = s.cursor = 0;
@@ -557,9 +613,10 @@ void rewind_file(stream& s) {
 namespace {
 
 void release(stream& s) {
+  platform& sys = settled_platform();
   s.in_use = false;
   if (s.kind == stream_kind::disk) {
-    current_session().sys->close(s.handle);
+    sys.close(s.handle);
     s.handle = -1;
   } else if (s.kind == stream_kind::error_device) {
     session& session = current_session();
@@ -583,10 +640,11 @@ void close_file_deleting(stream& s) {
   if (&s == &console_stream) return;
   bool disk = s.kind == stream_kind::disk;
   std::string name = s.name;
-  s.length = 0;  // pending output is not written out
+  settled_platform();  // the blocks already handed over are written
+  s.length = 0;        // pending output is not written out
   release(s);
   if (!disk) return;
-  int r = current_session().sys->remove(name);
+  int r = settled_platform().remove(name);
   if (r < 0 && r != -ENOENT) io_error_stop(6404, io_operation::close, name);
 }
 
@@ -598,7 +656,7 @@ record_sink& as_sink(stream& s) { return target_of(s); }
 // ------------------------------------------------------ end of the program
 
 void close_all_files() {
-  platform& sys = *current_session().sys;
+  platform& sys = settled_platform();
   for (stream& s : file_table) {
     if (!s.in_use) continue;
     // Leave the table first, so that the closing of a failing write-out

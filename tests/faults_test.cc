@@ -47,6 +47,8 @@ const std::vector<std::string> TO_ROTATED = {"FRUSTRUM", "ROTATED"};
 const char* const SMALL_FRUSTUM = "2\n1 1\n9\n";       // 21 records, 827 bytes
 const char* const LARGE_FRUSTUM = "2\n1 1\n1000\n";    // 1671 records
 const char* const INWARD_FRUSTUM = "-2\n1 1\n1000\n";  // every side and top facet inward
+// Long enough to be written behind: 2001 points per ring, 456,371 bytes.
+const char* const LONG_FRUSTUM = "2\n1 1\n6003\n";
 const char* const ROTATION = "1 1 1\n0 0 0\n90\n";
 const char* const NO_MOVE = "1 1 1\n0 0 0\n0\n0\n0\n";
 const char* const DISH_WITH_HORN = "10 4\n100\n1\n1\n";
@@ -145,6 +147,12 @@ TEST(FaultsTest, FullDiskKeepsWhatWasStored) {
       {{"transform", LARGE_FRUSTUM, TO_ROTATED, ROTATION, ROTATION_ASKED},
        "ROTATED.FTX",
        3072,
+       "WRITE"},
+      // Files long enough to be written behind, filling the disk far in.
+      {{"frustum", nullptr, {}, LONG_FRUSTUM, FRUSTUM_QUESTIONS}, "FRUSTRUM.FTX", 300000, "WRITE"},
+      {{"transform", LONG_FRUSTUM, TO_ROTATED, ROTATION, ROTATION_ASKED},
+       "ROTATED.FTX",
+       300000,
        "WRITE"},
   };
   for (const full_case& c : cases) {

@@ -13,12 +13,14 @@ std::string memory_platform::normal(const std::string& path) const {
 }
 
 bool memory_platform::is_terminal(int handle) {
+  std::lock_guard hold(lock_.mutex);
   if (handle == kStandardInput) return input_is_terminal;
   if (handle == kStandardOutput) return output_is_terminal;
   return false;
 }
 
 int memory_platform::open_existing(const std::string& path, file_access access) {
+  std::lock_guard hold(lock_.mutex);
   std::string p = normal(path);
   if (std::find(directories.begin(), directories.end(), p) != directories.end()) return -EISDIR;
   if (!files.count(p)) return -ENOENT;
@@ -31,6 +33,7 @@ int memory_platform::open_existing(const std::string& path, file_access access) 
 }
 
 int memory_platform::create_new(const std::string& path, file_access access) {
+  std::lock_guard hold(lock_.mutex);
   std::string p = normal(path);
   if (files.count(p)) return -EEXIST;
   size_t slash = p.rfind('/');
@@ -44,6 +47,7 @@ int memory_platform::create_new(const std::string& path, file_access access) {
 }
 
 int memory_platform::exists(const std::string& path) {
+  std::lock_guard hold(lock_.mutex);
   std::string p = normal(path);
   if (files.count(p)) return 0;
   if (std::find(directories.begin(), directories.end(), p) != directories.end()) return 0;
@@ -51,6 +55,7 @@ int memory_platform::exists(const std::string& path) {
 }
 
 long memory_platform::read(int handle, char* buffer, size_t size) {
+  std::lock_guard hold(lock_.mutex);
   if (handle == kStandardInput) {
     size_t left = standard_input.size() - input_position_;
     size_t n = std::min(size, left);
@@ -75,6 +80,7 @@ long memory_platform::read(int handle, char* buffer, size_t size) {
 }
 
 long memory_platform::write(int handle, const char* data, size_t size) {
+  std::lock_guard hold(lock_.mutex);
   if (handle == kStandardOutput) {
     standard_output.append(data, size);
     return long(size);
@@ -101,6 +107,7 @@ long memory_platform::write(int handle, const char* data, size_t size) {
 }
 
 int memory_platform::seek(int handle, int64_t offset) {
+  std::lock_guard hold(lock_.mutex);
   auto it = handles_.find(handle);
   if (it == handles_.end()) return -EBADF;
   it->second.position = offset;
@@ -108,6 +115,7 @@ int memory_platform::seek(int handle, int64_t offset) {
 }
 
 int memory_platform::truncate(int handle, int64_t length) {
+  std::lock_guard hold(lock_.mutex);
   auto it = handles_.find(handle);
   if (it == handles_.end()) return -EBADF;
   if (it->second.access == file_access::read_only) return -EINVAL;
@@ -116,19 +124,25 @@ int memory_platform::truncate(int handle, int64_t length) {
   return 0;
 }
 
-int memory_platform::close(int handle) { return handles_.erase(handle) ? 0 : -EBADF; }
+int memory_platform::close(int handle) {
+  std::lock_guard hold(lock_.mutex);
+  return handles_.erase(handle) ? 0 : -EBADF;
+}
 
 int memory_platform::remove(const std::string& path) {
+  std::lock_guard hold(lock_.mutex);
   return files.erase(normal(path)) ? 0 : -ENOENT;
 }
 
 int memory_platform::identity(int handle, file_identity* out) {
+  std::lock_guard hold(lock_.mutex);
   auto it = handles_.find(handle);
   if (it == handles_.end()) return -EBADF;
   return identity(it->second.path, out);
 }
 
 int memory_platform::identity(const std::string& path, file_identity* out) {
+  std::lock_guard hold(lock_.mutex);
   auto it = files.find(normal(path));
   if (it == files.end()) return -ENOENT;
   // One file, one name: the identity follows from the name.
@@ -136,8 +150,19 @@ int memory_platform::identity(const std::string& path, file_identity* out) {
   return 0;
 }
 
-std::string memory_platform::current_directory() { return "/work"; }
+bool memory_platform::is_regular_file(int handle) {
+  std::lock_guard hold(lock_.mutex);
+  return handles_.count(handle) != 0;
+}
 
-int memory_platform::open_handles() const { return int(handles_.size()); }
+std::string memory_platform::current_directory() {
+  std::lock_guard hold(lock_.mutex);
+  return "/work";
+}
+
+int memory_platform::open_handles() const {
+  std::lock_guard hold(lock_.mutex);
+  return int(handles_.size());
+}
 
 }  // namespace ftx::testing

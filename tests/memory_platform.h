@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,22 @@ class memory_platform : public platform {
   int remove(const std::string& path) override;
   int identity(int handle, file_identity* out) override;
   int identity(const std::string& path, file_identity* out) override;
+  bool is_regular_file(int handle) override;
   std::string current_directory() override;
 
   // Handles still open (the end-of-program closing leaves none).
   int open_handles() const;
 
  private:
+  // Held by every call: blocks are written behind from a second thread.
+  // A copy of the platform has a lock of its own.
+  struct call_lock {
+    std::recursive_mutex mutex;
+    call_lock() = default;
+    call_lock(const call_lock&) {}
+    call_lock& operator=(const call_lock&) { return *this; }
+  };
+  mutable call_lock lock_;
   struct handle_state {
     std::string path;
     file_access access;
