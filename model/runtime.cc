@@ -43,7 +43,7 @@ int run_program(platform& sys, std::span<const std::string_view> arguments,
   } catch (const program_end& end) {
     exit_status = end.exit_status;
   }
-  finish_writing_behind();
+  finish_io_threads();
   running = false;
   fp_reset();
   return exit_status;

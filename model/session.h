@@ -31,12 +31,13 @@ session& current_session();
 // writing of blocks behind and the reading of ordinary files.
 platform& settled_platform();
 
-// Ends the writing behind of the run (after its closing).
-void finish_writing_behind();
+// Ends the writing behind and the reading ahead of the run (after its
+// closing).
+void finish_io_threads();
 
-// Whether long files are written behind (they are unless a test compares
-// a run without).
-void allow_writing_behind(bool allowed);
+// Whether long files are written behind and read ahead (they are unless a
+// test compares a run without).
+void allow_io_threads(bool allowed);
 
 // Writes all of `data` to a standard stream, ignoring failures (the stops'
 // own messages).

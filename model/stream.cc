@@ -6,6 +6,7 @@
 
 #include "model/session.h"
 #include "model/stop.h"
+#include "model/read_ahead.h"
 #include "model/write_behind.h"
 
 namespace ftx {
@@ -87,11 +88,19 @@ stream console_stream;
 stream file_table[MAX_OPEN_FILES];
 
 // Full blocks of a file that has grown past WRITE_BEHIND_FROM bytes are
-// written behind, one file at a time: short outputs never start the
-// second thread.
+// written behind, one file at a time, and an ordinary file read past
+// READ_AHEAD_FROM bytes is read ahead, one at a time: short files never
+// start a second thread.
 constexpr int64_t WRITE_BEHIND_FROM = 64 * FILE_BLOCK_SIZE;
+constexpr int64_t READ_AHEAD_FROM = 64 * FILE_BLOCK_SIZE;
 write_behind behind;
-bool writing_behind_allowed = true;
+read_ahead ahead;
+bool io_threads_allowed = true;
+
+// Before anything else uses the position of the file of `s`.
+void stop_reading_ahead(const stream& s) {
+  if (ahead.owner() == &s) ahead.stop();
+}
 
 // Settles the blocks on their way before `s` changes: what the closing
 // of a stop writes out of any other file must be what it held when the
@@ -147,9 +156,12 @@ platform& settled_platform() {
   return sys;
 }
 
-void finish_writing_behind() { behind.finish(); }
+void finish_io_threads() {
+  ahead.stop();
+  behind.finish();
+}
 
-void allow_writing_behind(bool allowed) { writing_behind_allowed = allowed; }
+void allow_io_threads(bool allowed) { io_threads_allowed = allowed; }
 
 void write_quietly(int handle, std::string_view data) {
   platform& sys = settled_platform();
@@ -211,12 +223,19 @@ bool stream::fill() {
   int fd = kind == stream_kind::console ? platform::kStandardInput : handle;
   block_start += length;
   length = cursor = 0;
-  // An ordinary file is read while blocks of another are on their way.
-  platform& sys = regular ? *current_session().sys : settled_platform();
   long n;
-  do {
-    n = sys.read(fd, buffer, size_t(block_size()));
-  } while (n == -EINTR);
+  if (ahead.owner() == this) {
+    n = ahead.next(buffer);
+  } else {
+    // An ordinary file is read while blocks of another are on their way.
+    platform& sys = regular ? *current_session().sys : settled_platform();
+    do {
+      n = sys.read(fd, buffer, size_t(block_size()));
+    } while (n == -EINTR);
+    if (n > 0 && io_threads_allowed && regular && block_start >= READ_AHEAD_FROM &&
+        ahead.owner() == nullptr)
+      ahead.start(sys, handle, this);
+  }
   if (n < 0) read_error(6500);
   if (n == 0) {
     input_ended = true;
@@ -345,6 +364,7 @@ void stream::start_writing() {
   int64_t position = block_start + cursor;
   if (access == file_access::read_only) io_error_stop(6421, io_operation::write, name);
   platform& sys = settled_platform();
+  stop_reading_ahead(*this);
   // A device or a pipe under a file name has nothing to cut.
   int r = sys.truncate(handle, position);
   if (r == -EINVAL) r = 0;
@@ -373,7 +393,7 @@ void stream::put(std::string_view bytes) {
 // any other is written here.
 void stream::write_out_full_block() {
   const void* owner = behind.pending_owner();
-  if (writing_behind_allowed && regular && block_start >= WRITE_BEHIND_FROM &&
+  if (io_threads_allowed && regular && block_start >= WRITE_BEHIND_FROM &&
       (owner == nullptr || owner == this)) {
     if (!behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length)))
       settled_platform();  // an earlier block failed: its stop
@@ -603,7 +623,9 @@ void rewind_file(stream& s) {
     s.writing = false;
   }
   s.end_seen = false;
-  int r = settled_platform().seek(s.handle, 0);
+  platform& sys = settled_platform();
+  stop_reading_ahead(s);
+  int r = sys.seek(s.handle, 0);
   if (r < 0) io_error_stop(6412, io_operation::rewind, s.name);
   s.block_start = 0;
   s.length = s.cursor = 0;
@@ -614,6 +636,7 @@ namespace {
 
 void release(stream& s) {
   platform& sys = settled_platform();
+  stop_reading_ahead(s);
   s.in_use = false;
   if (s.kind == stream_kind::disk) {
     sys.close(s.handle);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "model/platform.h"
+#include "model/waiter.h"
 
 namespace ftx {
 
@@ -66,18 +67,15 @@ class write_behind {
   // Waits until block `target` - 1 is done (every block, for the count of
   // blocks handed over).
   void wait_for_done(unsigned target);
-  void wake_writer();
 
   slot slots_[SLOT_COUNT];
   // Blocks handed over and blocks done, counted from the start; slot
   // (n % SLOT_COUNT) holds block n.
   std::atomic<unsigned> handed_{0};
   std::atomic<unsigned> done_{0};
-  // Counts the wakings of the thread, which sleeps on it.
-  std::atomic<unsigned> wake_{0};
-  // Set by either side before it sleeps.
-  std::atomic<bool> writer_asleep_{false};
-  std::atomic<bool> program_asleep_{false};
+  // The thread waits for blocks, the program for free slots.
+  waiter writer_wait_;
+  waiter program_wait_;
   std::atomic<bool> stopping_{false};
   // The first failure, written by the thread before it sets failed_.
   std::atomic<bool> failed_{false};

@@ -72,8 +72,10 @@ long memory_platform::read(int handle, char* buffer, size_t size) {
   if (it->second.access == file_access::write_only) return -EBADF;
   const std::string& content = files[it->second.path];
   int64_t position = it->second.position;
+  if (read_failure_at >= 0 && position >= read_failure_at) return -EIO;
   if (position >= int64_t(content.size())) return 0;
   size_t n = std::min(size, content.size() - size_t(position));
+  if (read_failure_at >= 0) n = std::min(n, size_t(read_failure_at - position));
   std::memcpy(buffer, content.data() + position, n);
   it->second.position += int64_t(n);
   return long(n);

@@ -30,6 +30,8 @@ class memory_platform : public platform {
   std::vector<std::string> directories;
   // When set, writes fail with ENOSPC once a file would grow beyond it.
   long disk_space = -1;
+  // When set, reads of a file fail with EIO from this offset on.
+  long read_failure_at = -1;
   // Open handles at most (-EMFILE beyond).
   int max_open = 16;
 
