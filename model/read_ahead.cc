@@ -20,10 +20,12 @@ void read_ahead::start(platform& sys, int handle, const void* owner) {
 
 void read_ahead::run() {
   for (unsigned next = 0;; ++next) {
-    reader_wait_.wait_until([&] {
-      return next - taken_.load(std::memory_order_seq_cst) < unsigned(SLOT_COUNT) ||
-             stopping_.load(std::memory_order_seq_cst);
-    });
+    reader_wait_.wait_until(
+        [&] {
+          return next - taken_.load(std::memory_order_seq_cst) < unsigned(SLOT_COUNT) ||
+                 stopping_.load(std::memory_order_seq_cst);
+        },
+        waiter::THREAD_SPINS);
     if (stopping_.load(std::memory_order_acquire)) return;
     slot& s = slots_[next % SLOT_COUNT];
     long n;
@@ -35,19 +37,26 @@ void read_ahead::run() {
     program_wait_.wake();
     if (n <= 0) break;  // the end, or a failure: nothing more is read
   }
-  reader_wait_.wait_until([&] { return stopping_.load(std::memory_order_seq_cst); });
+  reader_wait_.wait_until([&] { return stopping_.load(std::memory_order_seq_cst); },
+                          waiter::THREAD_SPINS);
 }
 
 long read_ahead::next(char* buffer) {
   unsigned taken = taken_.load(std::memory_order_relaxed);
-  program_wait_.wait_until([&] { return read_.load(std::memory_order_seq_cst) != taken; });
+  auto ready = [&] { return read_.load(std::memory_order_seq_cst) != taken; };
+  if (!ready()) {
+    reader_wait_.wake();  // it may be asleep with a few slots free
+    program_wait_.wait_until(ready, waiter::PROGRAM_SPINS);
+  }
   const slot& s = slots_[taken % SLOT_COUNT];
   long n = s.result;
   if (n > 0) std::memcpy(buffer, s.data, size_t(n));
   // The end and a failure stay where they are: every later take gives them.
   if (n > 0) {
     taken_.store(taken + 1, std::memory_order_seq_cst);
-    reader_wait_.wake();
+    // The thread is woken when half the slots are free.
+    if (read_.load(std::memory_order_relaxed) - (taken + 1) <= unsigned(SLOT_COUNT / 2))
+      reader_wait_.wake();
   }
   return n;
 }

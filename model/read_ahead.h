@@ -20,7 +20,7 @@ namespace ftx {
 
 class read_ahead {
  public:
-  static constexpr int SLOT_COUNT = 32;
+  static constexpr int SLOT_COUNT = 64;
   static constexpr size_t SLOT_SIZE = 1024;
 
   read_ahead() = default;

@@ -1,7 +1,9 @@
 // One thread waiting for another to make a condition true: it tries for a
 // while, then sleeps until the other side wakes it.  The other side makes
 // the change first, then calls wake(); the waiter tests the condition
-// after it has said it sleeps, so no wake is lost.
+// after it has said it sleeps, so no wake is lost.  A waiter may sleep
+// through changes that do not wake it: the other side wakes it when there
+// is enough to do to be worth a wake.
 #pragma once
 
 #include <atomic>
@@ -10,11 +12,11 @@ namespace ftx {
 
 class waiter {
  public:
-  // Returns once ready() is true.
+  // Returns once ready() is true; tries `spins` times before it sleeps.
   template <typename Ready>
-  void wait_until(Ready ready) {
+  void wait_until(Ready ready, int spins) {
     for (;;) {
-      for (int i = 0; i < SPINS_BEFORE_SLEEP; ++i) {
+      for (int i = 0; i < spins; ++i) {
         if (ready()) return;
         __builtin_ia32_pause();
       }
@@ -25,6 +27,12 @@ class waiter {
     }
   }
 
+  // Tries enough for the program waiting on a thread, which gives it a
+  // block in a microsecond or two; a thread waiting on the program tries
+  // briefly and sleeps until there is a batch of blocks for it.
+  static constexpr int PROGRAM_SPINS = 4000;
+  static constexpr int THREAD_SPINS = 200;
+
   // Wakes the waiter if it sleeps.
   void wake() {
     if (asleep_.load(std::memory_order_seq_cst)) {
@@ -34,9 +42,6 @@ class waiter {
   }
 
  private:
-  // A block is written, read or made in a microsecond or two, far less
-  // than a sleep and a wake cost.
-  static constexpr int SPINS_BEFORE_SLEEP = 4000;
   std::atomic<unsigned> wakes_{0};
   std::atomic<bool> asleep_{false};
 };

@@ -26,10 +26,12 @@ void write_behind::write_slot(slot& s) {
 void write_behind::run() {
   unsigned next = done_.load(std::memory_order_relaxed);
   for (;;) {
-    writer_wait_.wait_until([&] {
-      return handed_.load(std::memory_order_seq_cst) != next ||
-             stopping_.load(std::memory_order_seq_cst);
-    });
+    writer_wait_.wait_until(
+        [&] {
+          return handed_.load(std::memory_order_seq_cst) != next ||
+                 stopping_.load(std::memory_order_seq_cst);
+        },
+        waiter::THREAD_SPINS);
     if (handed_.load(std::memory_order_acquire) == next) return;  // stopping, nothing left
     slot& s = slots_[next % SLOT_COUNT];
     // After a failure the blocks are dropped until the program settles.
@@ -44,8 +46,10 @@ void write_behind::wait_for_done(unsigned target) {
   // Block target - 1 is done when no more than handed - target blocks
   // are still on their way.
   unsigned handed = handed_.load(std::memory_order_relaxed);
-  program_wait_.wait_until(
-      [&] { return handed - done_.load(std::memory_order_seq_cst) <= handed - target; });
+  auto reached = [&] { return handed - done_.load(std::memory_order_seq_cst) <= handed - target; };
+  if (reached()) return;
+  writer_wait_.wake();  // it may be asleep with fewer than a batch of blocks
+  program_wait_.wait_until(reached, waiter::PROGRAM_SPINS);
 }
 
 bool write_behind::hand_over(platform& sys, int handle, const void* owner, const char* data,
@@ -63,7 +67,7 @@ bool write_behind::hand_over(platform& sys, int handle, const void* owner, const
   std::memcpy(s.data, data, size);
   pending_owner_ = owner;
   handed_.store(handed + 1, std::memory_order_seq_cst);
-  writer_wait_.wake();
+  if (handed + 1 - done_.load(std::memory_order_relaxed) >= WAKE_BATCH) writer_wait_.wake();
   return true;
 }
 

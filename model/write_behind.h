@@ -21,8 +21,11 @@ namespace ftx {
 
 class write_behind {
  public:
-  static constexpr int SLOT_COUNT = 64;
+  static constexpr int SLOT_COUNT = 128;
   static constexpr size_t SLOT_SIZE = 1024;
+  // The sleeping thread is woken once this many blocks wait for it (or
+  // when the program waits for it).
+  static constexpr unsigned WAKE_BATCH = 64;
 
   // What settle() found: the owner given with the first block that could
   // not be written, and the error of its write (a negated errno value);
