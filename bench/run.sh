@@ -25,7 +25,7 @@ fi
 
 targets=(facetrix_bench record_bench empty_program empty_program_static_cxx empty_program_static)
 for program in frustum modelfix transform dish; do
-  [ -f "$root/$program/main.cc" ] && targets+=("$program" "${program}_static_cxx")
+  [ -f "$root/$program/main.cc" ] && targets+=("$program")
 done
 # Everything that builds is built; what does not is left out of the run.
 cmake --build "$build" -j8 --target "${targets[@]}" -- "${keep_going[@]}" >"$build/bench-build.log" 2>&1 ||

@@ -305,9 +305,8 @@ void modelfix_of_dish(bench_run& run, const model_size& size, program_results& m
 }
 
 // Peak memory of builds that show what the runtime costs: the empty
-// program linked as the programs are, and with the C++ runtime or
-// everything linked in; each program linked with -static-libstdc++ on a
-// small model.
+// program linked with the shared runtime, with the C++ runtime linked in,
+// and linked whole as the programs are.
 void reference_peaks(bench_run& run) {
   std::string dir = make_directory(run, "reference");
   auto add_peak = [&](const std::string& figure, const measurement& m) {
@@ -330,26 +329,6 @@ void reference_peaks(bench_run& run) {
     add_peak(std::string("reference: ") + variant + ": peak memory", m);
   }
 
-  // Small inputs for the programs that read one.
-  std::string frustum = run.program_dir + "/frustum", dish = run.program_dir + "/dish";
-  if (program_built(frustum)) run_child(frustum, {}, dir, frustum_answers(9));
-  if (program_built(dish)) run_child(dish, {}, dir, dish_answers(4, true));
-  struct variant_run {
-    const char* program;
-    std::vector<std::string> arguments;
-    std::string answers;
-  };
-  const variant_run variants[] = {
-      {"frustum", {}, frustum_answers(9)},
-      {"transform", {"FRUSTRUM", "ROTATED"}, TRANSFORM_ANSWERS},
-      {"dish", {}, dish_answers(4, true)},
-      {"modelfix", {"PARABOLA", "OUT"}, ""},
-  };
-  for (const variant_run& v : variants) {
-    std::string program = run.reference_dir + "/" + v.program + "_static_cxx";
-    add_peak(std::string("reference: ") + v.program + " -static-libstdc++, small model: peak memory",
-             measure(program, v.arguments, dir, v.answers, run.repeats, [] {}));
-  }
 }
 
 // The resident anonymous memory of this process: a child starts its life
