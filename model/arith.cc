@@ -23,20 +23,17 @@ int32_t to_int32(extended value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
-extended ext_sqrt(extended x) {
-  if (x < 0) math_error_stop(6201, "sqrt");
-  return sqrtl(x);
-}
+void clear_stop_flags() { std::feclearexcept(kStopExceptions); }
 
-namespace {
-constexpr extended kTotalLossOfPrecision = 0x1p31L;
-}
+void sqrt_domain_stop() { math_error_stop(6201, "sqrt"); }
+
+void total_loss_of_precision_stop(const char* function) { math_error_stop(6205, function); }
 
 // The x87 unit's own sine and cosine: a 66-bit pi for the reduction keeps
 // them accurate far beyond single precision for every argument below 2^31
 // (precision falls off only for the largest ones).
 extended ext_sin(extended x) {
-  if (fabsl(x) >= kTotalLossOfPrecision) math_error_stop(6205, "sin");
+  if (is_total_loss_of_precision(x)) total_loss_of_precision_stop("sin");
   if (x == 0) return x;
   extended result;
   asm("fsin" : "=t"(result) : "0"(x));
@@ -44,18 +41,10 @@ extended ext_sin(extended x) {
 }
 
 extended ext_cos(extended x) {
-  if (fabsl(x) >= kTotalLossOfPrecision) math_error_stop(6205, "cos");
+  if (is_total_loss_of_precision(x)) total_loss_of_precision_stop("cos");
   if (x == 0) return 1;
   extended result;
   asm("fcos" : "=t"(result) : "0"(x));
-  return result;
-}
-
-cos_sin ext_cos_sin(extended x) {
-  if (fabsl(x) >= kTotalLossOfPrecision) math_error_stop(6205, "cos");
-  if (x == 0) return {1, x};
-  cos_sin result;
-  asm("fsincos" : "=t"(result.cos), "=u"(result.sin) : "0"(x));
   return result;
 }
 

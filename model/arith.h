@@ -88,10 +88,30 @@ class real {
 // more is an invalid operation.
 int32_t to_int32(extended value);
 
+// Clears the invalid, division-by-zero and overflow flags.
+void clear_stop_flags();
+
+// The math error stops of the square root (a negative argument) and of
+// the sine and cosine (a huge argument).
+[[noreturn]] void sqrt_domain_stop();
+[[noreturn]] void total_loss_of_precision_stop(const char* function);
+
+// True for an argument whose sine and cosine are refused: a magnitude of
+// 2^31 or more.
+inline bool is_total_loss_of_precision(extended x) {
+  return __builtin_fabsl(x) >= 0x1p31L;
+}
+
 // Square root, sine, cosine and arc tangent in extended precision.  The
 // square root of a negative number and the sine or cosine of an argument
 // of magnitude 2^31 or more end the program with the math error stop.
-extended ext_sqrt(extended x);
+// The square root is the x87 one, correctly rounded (-0 gives -0).
+inline extended ext_sqrt(extended x) {
+  if (x < 0) [[unlikely]]
+    sqrt_domain_stop();
+  asm("fsqrt" : "+t"(x));
+  return x;
+}
 extended ext_sin(extended x);
 extended ext_cos(extended x);
 extended ext_atan(extended x);
@@ -103,7 +123,14 @@ struct cos_sin {
   extended cos;
   extended sin;
 };
-cos_sin ext_cos_sin(extended x);
+inline cos_sin ext_cos_sin(extended x) {
+  if (is_total_loss_of_precision(x)) [[unlikely]]
+    total_loss_of_precision_stop("cos");
+  if (x == 0) return {1, x};
+  cos_sin result;
+  asm("fsincos" : "=t"(result.cos), "=u"(result.sin) : "0"(x));
+  return result;
+}
 
 // Keeps the floating-point flags as they were around library code that
 // may raise flags of its own (the conversion of a real text, which works

@@ -1,54 +1,57 @@
 #include "modelfix/facet_geometry.h"
 
+#include "model/deferred_step.h"
+
 namespace ftx {
 
 namespace {
 
 // The length of the edge from (x0, y0, z0) to (x1, y1, z1): the squares
 // summed in extended precision, in the order x, y, z.
+template <class S>
 extended edge_length(real x0, real y0, real z0, real x1, real y1, real z1) {
-  return ext_sqrt(((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)) +
-                  (z1 - z0) * (z1 - z0));
+  return S::sqrt(((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)) + (z1 - z0) * (z1 - z0));
 }
 
-void set_zero(unit_normal& normal) {
+template <class R>
+void set_zero(basic_unit_normal<R>& normal) {
   normal.ux = 0.0f;
   normal.uy = 0.0f;
   normal.uz = 0.0f;
 }
 
-}  // namespace
-
-void triangle_area_normal(const point& p1, const point& p2, const point& p3,
-                          real& area, unit_normal& normal) {
+// triangle_area_normal under the store policy S (see model/deferred_step.h).
+template <class S>
+void triangle_steps(const point& p1, const point& p2, const point& p3, typename S::real& area,
+                    basic_unit_normal<typename S::real>& normal) {
+  using R = typename S::real;
   set_zero(normal);
   area = 0.0f;
 
   // The edges P1P2, P2P3 and P1P3.
-  real a = edge_length(p2.x, p2.y, p2.z, p1.x, p1.y, p1.z);
-  real b = edge_length(p2.x, p2.y, p2.z, p3.x, p3.y, p3.z);
-  real c = edge_length(p1.x, p1.y, p1.z, p3.x, p3.y, p3.z);
+  R a = edge_length<S>(p2.x, p2.y, p2.z, p1.x, p1.y, p1.z);
+  R b = edge_length<S>(p2.x, p2.y, p2.z, p3.x, p3.y, p3.z);
+  R c = edge_length<S>(p1.x, p1.y, p1.z, p3.x, p3.y, p3.z);
   if (c < DEGENERACY_LIMIT || a < DEGENERACY_LIMIT) return;
 
   // The angle at P1, by the law of cosines.
-  real cos_a = (((a * a + c * c) - b * b) / 2.0f) / a / c;
+  R cos_a = (((a * a + c * c) - b * b) / 2.0f) / a / c;
   if (cos_a > 1.0f) cos_a = 1.0f;
   if (cos_a < -1.0f) cos_a = -1.0f;
-  real sin_a = ext_sqrt(1.0f - cos_a * cos_a);
-  real h = c * sin_a;
+  R sin_a = S::sqrt(1.0f - cos_a * cos_a);
+  R h = c * sin_a;
   area = (h * a) / 2.0f;
   if (sin_a < DEGENERACY_LIMIT) return;
 
   // (P2 - P1) x (P3 - P1), scaled by its length in exact arithmetic.
-  real nx = (p2.y - p1.y) * (p3.z - p1.z) - (p2.z - p1.z) * (p3.y - p1.y);
-  real ny = (p2.z - p1.z) * (p3.x - p1.x) - (p2.x - p1.x) * (p3.z - p1.z);
-  real nz = (p2.x - p1.x) * (p3.y - p1.y) - (p2.y - p1.y) * (p3.x - p1.x);
+  R nx = (p2.y - p1.y) * (p3.z - p1.z) - (p2.z - p1.z) * (p3.y - p1.y);
+  R ny = (p2.z - p1.z) * (p3.x - p1.x) - (p2.x - p1.x) * (p3.z - p1.z);
+  R nz = (p2.x - p1.x) * (p3.y - p1.y) - (p2.y - p1.y) * (p3.x - p1.x);
   normal.ux = nx / a / c / sin_a;
   normal.uy = ny / a / c / sin_a;
   normal.uz = nz / a / c / sin_a;
 
-  real d = ext_sqrt((normal.ux * normal.ux + normal.uy * normal.uy) +
-                    normal.uz * normal.uz);
+  R d = S::sqrt((normal.ux * normal.ux + normal.uy * normal.uy) + normal.uz * normal.uz);
   // Three corners on one line whose rounded edges still give an angle:
   // the cross product is zero and there is nothing to normalise.
   if (d == 0.0f) {
@@ -60,35 +63,93 @@ void triangle_area_normal(const point& p1, const point& p2, const point& p3,
   normal.uz = normal.uz / d;
 }
 
-void add_first_triangle(std::span<const int32_t> vertex_list,
-                        const node_positions& nodes, real& total_area,
-                        unit_normal& normal) {
+// The facet steps under the store policy S.
+template <class S>
+void first_triangle_steps(std::span<const int32_t> vertex_list, const node_positions& nodes,
+                          typename S::real& total_area,
+                          basic_unit_normal<typename S::real>& normal) {
   if (vertex_list.size() < 3) {
     set_zero(normal);
     return;
   }
-  real area;
-  triangle_area_normal(nodes.at(vertex_list[0]), nodes.at(vertex_list[1]),
-                       nodes.at(vertex_list[2]), area, normal);
+  typename S::real area;
+  triangle_steps<S>(nodes.at(vertex_list[0]), nodes.at(vertex_list[1]), nodes.at(vertex_list[2]),
+                    area, normal);
   total_area = area + total_area;
 }
 
-void add_rest_of_fan(std::span<const int32_t> vertex_list,
-                     const node_positions& nodes, real& total_area) {
+template <class S>
+void rest_of_fan_steps(std::span<const int32_t> vertex_list, const node_positions& nodes,
+                       typename S::real& total_area) {
   if (vertex_list.size() < 4) return;
   point first = nodes.at(vertex_list[0]);
   for (size_t k = 3; k < vertex_list.size(); ++k) {
-    real area;
-    unit_normal normal;
-    triangle_area_normal(first, nodes.at(vertex_list[k - 1]),
-                         nodes.at(vertex_list[k]), area, normal);
+    typename S::real area;
+    basic_unit_normal<typename S::real> normal;
+    triangle_steps<S>(first, nodes.at(vertex_list[k - 1]), nodes.at(vertex_list[k]), area,
+                      normal);
     total_area = area + total_area;
   }
 }
 
-real orientation_dot(const point& first, const unit_normal& normal) {
-  real dot = (first.x * normal.ux + first.y * normal.uy) + first.z * normal.uz;
+template <class R>
+R orientation_dot_of(const point& first, const basic_unit_normal<R>& normal) {
+  R dot = (first.x * normal.ux + first.y * normal.uy) + first.z * normal.uz;
   return dot;
+}
+
+}  // namespace
+
+// One triangle is one step: run with deferred checks, and again checked
+// only when that run raised a stop flag.
+void triangle_area_normal(const point& p1, const point& p2, const point& p3,
+                          real& area, unit_normal& normal) {
+  if (deferred_step_may_start()) {
+    deferred_real deferred_area;
+    basic_unit_normal<deferred_real> deferred_normal;
+    triangle_steps<deferred_stores>(p1, p2, p3, deferred_area, deferred_normal);
+    if (deferred_step_stands()) {
+      area = deferred_area.stored();
+      normal = {deferred_normal.ux.stored(), deferred_normal.uy.stored(),
+                deferred_normal.uz.stored()};
+      return;
+    }
+  }
+  triangle_steps<checked_stores>(p1, p2, p3, area, normal);
+}
+
+void add_first_triangle(std::span<const int32_t> vertex_list,
+                        const node_positions& nodes, real& total_area,
+                        unit_normal& normal) {
+  first_triangle_steps<checked_stores>(vertex_list, nodes, total_area, normal);
+}
+
+void add_rest_of_fan(std::span<const int32_t> vertex_list,
+                     const node_positions& nodes, real& total_area) {
+  rest_of_fan_steps<checked_stores>(vertex_list, nodes, total_area);
+}
+
+real orientation_dot(const point& first, const unit_normal& normal) {
+  return orientation_dot_of(first, normal);
+}
+
+bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
+                          real& total_area, real* dot) {
+  if (!deferred_step_may_start()) return false;
+  deferred_real total = total_area;
+  basic_unit_normal<deferred_real> normal;
+  deferred_real facet_dot;
+  first_triangle_steps<deferred_stores>(vertex_list, nodes, total, normal);
+  if (dot) {
+    // A facet without corners has a zero normal, and so a dot of zero.
+    point first = vertex_list.empty() ? point{} : nodes.at(vertex_list[0]);
+    facet_dot = orientation_dot_of(first, normal);
+  }
+  rest_of_fan_steps<deferred_stores>(vertex_list, nodes, total);
+  if (!deferred_step_stands()) return false;
+  total_area = total.stored();
+  if (dot) *dot = facet_dot.stored();
+  return true;
 }
 
 void start_extents(model_extents& extents) {

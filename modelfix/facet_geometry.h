@@ -24,10 +24,13 @@ struct point {
   real x, y, z;
 };
 
-// A unit normal, or three zeros when the triangle has none.
-struct unit_normal {
-  real ux, uy, uz;
+// A unit normal, or three zeros when the triangle has none (its reals of
+// the type `R`, so that a step run with deferred checks has one too).
+template <class R>
+struct basic_unit_normal {
+  R ux, uy, uz;
 };
+using unit_normal = basic_unit_normal<real>;
 
 // The area of the triangle p1 p2 p3 (never negative) and its unit normal,
 // which points to the side from which p1, p2, p3 run counter-clockwise.  A
@@ -65,6 +68,15 @@ void add_rest_of_fan(std::span<const int32_t> vertex_list,
 // `first` and whose first triangle has the normal `normal`: below 0.0 when
 // the normal points toward the origin, so that the facet is to be reversed.
 real orientation_dot(const point& first, const unit_normal& normal);
+
+// The facet steps of one facet as one step with deferred checks (see
+// model/deferred_step.h): add_first_triangle, then orientation_dot when
+// `dot` is given (of the facet's first node, or of the origin for a facet
+// without corners), then add_rest_of_fan.  True when the step stands, with
+// `total_area` and `*dot` set as the facet steps set them; false, with
+// nothing changed, when the facet steps must run checked, one by one.
+bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
+                          real& total_area, real* dot);
 
 // True when a facet with this orientation_dot is written reversed.
 inline bool is_reversed(real dot) { return dot < 0.0f; }

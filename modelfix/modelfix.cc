@@ -89,30 +89,45 @@ struct facet_totals {
   int32_t reversed_count = 0;
 };
 
+// The orientation check's outcome for a facet written to the corrected
+// file: the message and count for a reversed facet, then its record.
+void write_corrected_facet(stream& corrected, const facet_record& facet, int32_t facet_number,
+                           std::span<const int32_t> corners, real dot, facet_totals& totals) {
+  bool reversed = is_reversed(dot);
+  if (reversed) {
+    if (facet_number == 1)
+      free_form_write(as_sink(console()), {"REVERSING VERTICES FOR FACET 1."});
+    else
+      free_form_write(as_sink(console()), {"REVERSING VERTICES FOR FACET ", facet_number, "."});
+    totals.reversed_count = totals.reversed_count + 1;
+  }
+  write_facet(corrected, facet, corners, reversed);
+}
+
 // The facet steps for the facet just read: its first triangle, the
 // orientation check and the corrected record when a corrected file is
-// written, then the rest of its fan.
+// written, then the rest of its fan.  The arithmetic runs first as one
+// step with deferred checks; only when that raises a stop flag does it
+// run again step by step, checked, around the output, so as to stop just
+// where it always did.
 void process_facet(const facet_record& facet, int32_t facet_number,
                    int32_t node_count, stream* corrected, facet_totals& totals) {
   std::span<const int32_t> corners =
       facet.vertex_list.first(static_cast<size_t>(std::max(facet.vertex_count, 0)));
   check_node_numbers(corners, facet_number, node_count);
 
+  real dot;
+  if (facet_steps_deferred(corners, nodes, totals.total_area, corrected ? &dot : nullptr)) {
+    if (corrected) write_corrected_facet(*corrected, facet, facet_number, corners, dot, totals);
+    return;
+  }
   unit_normal normal;
   add_first_triangle(corners, nodes, totals.total_area, normal);
   if (corrected) {
     // A facet without corners has a zero normal, and so a dot of zero.
     point first = corners.empty() ? point{} : nodes.at(corners[0]);
-    bool reversed = is_reversed(orientation_dot(first, normal));
-    if (reversed) {
-      if (facet_number == 1)
-        free_form_write(as_sink(console()), {"REVERSING VERTICES FOR FACET 1."});
-      else
-        free_form_write(as_sink(console()),
-                        {"REVERSING VERTICES FOR FACET ", facet_number, "."});
-      totals.reversed_count = totals.reversed_count + 1;
-    }
-    write_facet(*corrected, facet, corners, reversed);
+    dot = orientation_dot(first, normal);
+    write_corrected_facet(*corrected, facet, facet_number, corners, dot, totals);
   }
   add_rest_of_fan(corners, nodes, totals.total_area);
 }
