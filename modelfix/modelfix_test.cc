@@ -584,7 +584,17 @@ INSTANTIATE_TEST_SUITE_P(
                      132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
                      copied("T") + copied("3") + copied("1 3 1 3 0") + copied("S") +
                          copied("0 0 0") + node("2.000000E+38", kZero, kZero) +
-                         node(kZero, "2.000000E+38", kZero)}),
+                         node(kZero, "2.000000E+38", kZero)},
+        // The facet's arithmetic fails as a whole; run again step by step,
+        // the record is written before its second triangle stops.
+        failure_case{"second_triangle_of_a_quadrilateral_beyond_the_range",
+                     typed({"T", "3", "1 4 1 4 0", "S", "0 0 0", "1 0 0", "0 2E38 0",
+                            "-2E38 0 0", "4 1 1 2 3 4"}),
+                     132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
+                     copied("T") + copied("3") + copied("1 4 1 4 0") + copied("S") +
+                         copied("0 0 0") + node("1.000000", kZero, kZero) +
+                         node(kZero, "2.000000E+38", kZero) +
+                         node("-2.000000E+38", kZero, kZero) + integers({4, 1, 1, 2, 3, 4})}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(modelfix, an_empty_input_leaves_an_earlier_corrected_file_alone) {
