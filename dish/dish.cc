@@ -1,6 +1,9 @@
 #include "dish/dish.h"
 
+#include <algorithm>
+
 #include "model/arith.h"
+#include "model/deferred_step.h"
 #include "model/free_form_read.h"
 #include "model/free_form_write.h"
 #include "model/stop.h"
@@ -88,27 +91,63 @@ void write_header(record_sink& model, const dish_values& v) {
   free_form_write(model, {apex_node_text});
 }
 
+// The reals of one point of a ring, under the store policy S.
+template <class S>
+struct ring_point {
+  typename S::real point_angle, x, y;
+};
+
+// Point j of a ring of radius `ring_radius`.
+template <class S>
+void ring_point_steps(const dish_values& v, real ring_radius, int32_t j, ring_point<S>& p) {
+  const int32_t n = v.ring_count;
+  p.point_angle = (j - 1) * v.pi * 2.0f / n;
+  const cos_sin turn = S::cos_and_sin(p.point_angle);
+  p.x = turn.cos * ring_radius;
+  p.y = turn.sin * ring_radius;
+}
+
+// The points of a ring are worked out 32 at a time, as one step with
+// deferred checks (model/deferred_step.h), and then written.
+constexpr int32_t POINTS_PER_STEP = 32;
+
+// Writes points `first` to `last` of a ring.  When the run of them raises
+// a stop flag, they are worked out again one by one, checked, each written
+// as soon as it is known, so that the run stops just where it always did.
+void write_ring_points(record_sink& model, const dish_values& v, real ring_radius,
+                       real ring_height, int32_t first, int32_t last) {
+  if (deferred_step_may_start()) {
+    ring_point<deferred_stores> points[POINTS_PER_STEP];
+    for (int32_t j = first; j <= last; ++j) ring_point_steps(v, ring_radius, j, points[j - first]);
+    if (deferred_step_stands()) {
+      for (int32_t j = first; j <= last; ++j) {
+        const ring_point<deferred_stores>& p = points[j - first];
+        free_form_write(model, {p.x.stored(), p.y.stored(), ring_height});
+      }
+      return;
+    }
+  }
+  for (int32_t j = first; j <= last; ++j) {
+    ring_point<checked_stores> p;
+    ring_point_steps(v, ring_radius, j, p);
+    free_form_write(model, {p.x, p.y, ring_height});
+  }
+}
+
 // Rings 1 (innermost) to N (the rim), each from the angle 0 counter-
 // clockwise seen from +Z.
 void write_rings(record_sink& model, const dish_values& v) {
   const int32_t n = v.ring_count;
   real ring_radius;
   real ring_height;
-  real point_angle;
-  real x;
-  real y;
   for (int32_t i = 1; i <= n; ++i) {
     ring_radius = i * v.dish_radius / n;
     ring_height = ring_radius * ring_radius / 4.0f / v.focal_length;
     // A focal length this long stands for a flat disc.
     if (v.focal_length >= 1.0E30f) ring_height = 0.0f;
-    for (int32_t j = 1; j <= n; ++j) {
-      point_angle = (j - 1) * v.pi * 2.0f / n;
-      const cos_sin turn = ext_cos_sin(point_angle);
-      x = turn.cos * ring_radius;
-      y = turn.sin * ring_radius;
-      free_form_write(model, {x, y, ring_height});
-    }
+    for (int32_t j = 1; j <= n; j += POINTS_PER_STEP)
+      write_ring_points(model, v, ring_radius, ring_height, j,
+                        std::min(n, j + POINTS_PER_STEP - 1));
   }
 }
 
