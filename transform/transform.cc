@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/deferred_step.h"
 #include "model/file_names.h"
 #include "model/free_form_read.h"
 #include "model/free_form_write.h"
@@ -50,22 +51,22 @@ void write_node(stream& output, real x, real y, real z) {
 
 }  // namespace
 
-void rotate_pair(real& p, real& q, const cos_sin& turn) {
+namespace {
+
+// rotate_pair under the store policy S.
+template <class S>
+void rotate_pair_steps(typename S::real& p, typename S::real& q, const cos_sin& turn) {
   extended cosine = turn.cos;
   extended sine = turn.sin;
-  real t;
+  typename S::real t;
   t = p * cosine - q * sine;
   q = p * sine + q * cosine;
   p = t;
 }
 
-void rotate_pair(real& p, real& q, real a) { rotate_pair(p, q, ext_cos_sin(a)); }
-
-namespace {
-
 // The cosine and the sine of the angle about `axis` (0, 1, 2 for X, Y, Z),
-// worked out the first time, so a huge angle stops at node 1 just where a
-// fresh computation would.
+// worked out the first time, so a huge angle stops at node 1 just where
+// a fresh computation would.
 const cos_sin& turn_about(transformation& t, int axis, real angle) {
   if (!t.turn_known[axis]) {
     t.turns[axis] = ext_cos_sin(angle);
@@ -74,17 +75,44 @@ const cos_sin& turn_about(transformation& t, int axis, real angle) {
   return t.turns[axis];
 }
 
-}  // namespace
-
-void transform_node(transformation& t, real& x, real& y, real& z) {
+// transform_node under the store policy S.  With deferred stores every
+// turn must be known already: working one out is no part of a step.
+template <class S>
+void transform_steps(transformation& t, typename S::real& x, typename S::real& y,
+                     typename S::real& z) {
   const axis_values& d = t.dilation_factors;
   const axis_values& s = t.shift_amounts;
   x = (x + s.x) * d.x;
   y = (y + s.y) * d.y;
   z = (z + s.z) * d.z;
-  rotate_pair(y, z, turn_about(t, 0, t.rotation_angles.x));
-  rotate_pair(z, x, turn_about(t, 1, t.rotation_angles.y));
-  rotate_pair(x, y, turn_about(t, 2, t.rotation_angles.z));
+  rotate_pair_steps<S>(y, z, turn_about(t, 0, t.rotation_angles.x));
+  rotate_pair_steps<S>(z, x, turn_about(t, 1, t.rotation_angles.y));
+  rotate_pair_steps<S>(x, y, turn_about(t, 2, t.rotation_angles.z));
+}
+
+}  // namespace
+
+void rotate_pair(real& p, real& q, const cos_sin& turn) {
+  rotate_pair_steps<checked_stores>(p, q, turn);
+}
+
+void rotate_pair(real& p, real& q, real a) { rotate_pair(p, q, ext_cos_sin(a)); }
+
+// Once node 1 has worked out the turns, each node is one step with
+// deferred checks (model/deferred_step.h), run again checked only when
+// it raised a stop flag.
+void transform_node(transformation& t, real& x, real& y, real& z) {
+  if (t.turn_known[0] && t.turn_known[1] && t.turn_known[2] && deferred_step_may_start()) {
+    deferred_real new_x = x, new_y = y, new_z = z;
+    transform_steps<deferred_stores>(t, new_x, new_y, new_z);
+    if (deferred_step_stands()) {
+      x = new_x.stored();
+      y = new_y.stored();
+      z = new_z.stored();
+      return;
+    }
+  }
+  transform_steps<checked_stores>(t, x, y, z);
 }
 
 void transform_main() {
