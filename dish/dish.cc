@@ -97,12 +97,23 @@ struct ring_point {
   typename S::real point_angle, x, y;
 };
 
-// Point j of a ring of radius `ring_radius`.
+// The cosine and the sine of the angle of each point: every ring has the
+// same angles, so ring 1 works them out and the other rings take them
+// from here.  Entry j - 1 is point j.
+cos_sin point_turns[MAX_RING_COUNT];
+
+// Point j of ring i, of radius `ring_radius`.  Only ring 1 stores the
+// angle (the same value on every ring, and a store that cannot stop) and
+// works out its cosine and sine; a replay of ring 1 works them out again.
 template <class S>
-void ring_point_steps(const dish_values& v, real ring_radius, int32_t j, ring_point<S>& p) {
+void ring_point_steps(const dish_values& v, int32_t i, real ring_radius, int32_t j,
+                      ring_point<S>& p) {
   const int32_t n = v.ring_count;
-  p.point_angle = (j - 1) * v.pi * 2.0f / n;
-  const cos_sin turn = S::cos_and_sin(p.point_angle);
+  cos_sin& turn = point_turns[j - 1];
+  if (i == 1) {
+    p.point_angle = (j - 1) * v.pi * 2.0f / n;
+    turn = S::cos_and_sin(p.point_angle);
+  }
   p.x = turn.cos * ring_radius;
   p.y = turn.sin * ring_radius;
 }
@@ -114,11 +125,11 @@ constexpr int32_t POINTS_PER_STEP = 32;
 // Writes points `first` to `last` of a ring.  When the run of them raises
 // a stop flag, they are worked out again one by one, checked, each written
 // as soon as it is known, so that the run stops just where it always did.
-void write_ring_points(record_sink& model, const dish_values& v, real ring_radius,
+void write_ring_points(record_sink& model, const dish_values& v, int32_t i, real ring_radius,
                        real ring_height, int32_t first, int32_t last) {
   if (deferred_step_may_start()) {
     ring_point<deferred_stores> points[POINTS_PER_STEP];
-    for (int32_t j = first; j <= last; ++j) ring_point_steps(v, ring_radius, j, points[j - first]);
+    for (int32_t j = first; j <= last; ++j) ring_point_steps(v, i, ring_radius, j, points[j - first]);
     if (deferred_step_stands()) {
       for (int32_t j = first; j <= last; ++j) {
         const ring_point<deferred_stores>& p = points[j - first];
@@ -129,7 +140,7 @@ void write_ring_points(record_sink& model, const dish_values& v, real ring_radiu
   }
   for (int32_t j = first; j <= last; ++j) {
     ring_point<checked_stores> p;
-    ring_point_steps(v, ring_radius, j, p);
+    ring_point_steps(v, i, ring_radius, j, p);
     free_form_write(model, {p.x, p.y, ring_height});
   }
 }
@@ -146,7 +157,7 @@ void write_rings(record_sink& model, const dish_values& v) {
     // A focal length this long stands for a flat disc.
     if (v.focal_length >= 1.0E30f) ring_height = 0.0f;
     for (int32_t j = 1; j <= n; j += POINTS_PER_STEP)
-      write_ring_points(model, v, ring_radius, ring_height, j,
+      write_ring_points(model, v, i, ring_radius, ring_height, j,
                         std::min(n, j + POINTS_PER_STEP - 1));
   }
 }
