@@ -7,7 +7,9 @@
 // once, to nearest, straight from extended to single precision, and an
 // invalid operation, a division by zero or an overflow raised since the
 // last check ends the program with the floating-point error stop.  A store
-// is always visible in the code as an assignment to a `real`.
+// is always visible in the code as an assignment to a `real`.  Stretches
+// of arithmetic where reading the flags at every store costs too much run
+// as steps with the flag reads deferred (model/deferred_step.h).
 #pragma once
 
 #include <cfenv>

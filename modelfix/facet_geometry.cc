@@ -140,11 +140,7 @@ bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_posit
   basic_unit_normal<deferred_real> normal;
   deferred_real facet_dot;
   first_triangle_steps<deferred_stores>(vertex_list, nodes, total, normal);
-  if (dot) {
-    // A facet without corners has a zero normal, and so a dot of zero.
-    point first = vertex_list.empty() ? point{} : nodes.at(vertex_list[0]);
-    facet_dot = orientation_dot_of(first, normal);
-  }
+  if (dot) facet_dot = orientation_dot_of(first_corner(vertex_list, nodes), normal);
   rest_of_fan_steps<deferred_stores>(vertex_list, nodes, total);
   if (!deferred_step_stands()) return false;
   total_area = total.stored();

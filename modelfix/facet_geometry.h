@@ -64,15 +64,20 @@ void add_first_triangle(std::span<const int32_t> vertex_list,
 void add_rest_of_fan(std::span<const int32_t> vertex_list,
                      const node_positions& nodes, real& total_area);
 
+// The position of the facet's first corner, or the origin for a facet
+// without corners (whose normal is zero, and so its dot).
+inline point first_corner(std::span<const int32_t> vertex_list, const node_positions& nodes) {
+  return vertex_list.empty() ? point{} : nodes.at(vertex_list[0]);
+}
+
 // The orientation check's value for a facet whose first corner is at
 // `first` and whose first triangle has the normal `normal`: below 0.0 when
 // the normal points toward the origin, so that the facet is to be reversed.
 real orientation_dot(const point& first, const unit_normal& normal);
 
 // The facet steps of one facet as one step with deferred checks (see
-// model/deferred_step.h): add_first_triangle, then orientation_dot when
-// `dot` is given (of the facet's first node, or of the origin for a facet
-// without corners), then add_rest_of_fan.  True when the step stands, with
+// model/deferred_step.h): add_first_triangle, then orientation_dot of its
+// first_corner when `dot` is given, then add_rest_of_fan.  True when the step stands, with
 // `total_area` and `*dot` set as the facet steps set them; false, with
 // nothing changed, when the facet steps must run checked, one by one.
 bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,

@@ -124,9 +124,7 @@ void process_facet(const facet_record& facet, int32_t facet_number,
   unit_normal normal;
   add_first_triangle(corners, nodes, totals.total_area, normal);
   if (corrected) {
-    // A facet without corners has a zero normal, and so a dot of zero.
-    point first = corners.empty() ? point{} : nodes.at(corners[0]);
-    dot = orientation_dot(first, normal);
+    dot = orientation_dot(first_corner(corners, nodes), normal);
     write_corrected_facet(*corrected, facet, facet_number, corners, dot, totals);
   }
   add_rest_of_fan(corners, nodes, totals.total_area);
