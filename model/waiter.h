@@ -6,6 +6,10 @@
 // is enough to do to be worth a wake.
 #pragma once
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 
 namespace ftx {
@@ -22,7 +26,7 @@ class waiter {
       }
       unsigned wakes = wakes_.load(std::memory_order_seq_cst);
       asleep_.store(true, std::memory_order_seq_cst);
-      if (!ready()) wakes_.wait(wakes, std::memory_order_seq_cst);
+      if (!ready()) sleep_unless_woken_since(wakes);
       asleep_.store(false, std::memory_order_relaxed);
     }
   }
@@ -37,11 +41,18 @@ class waiter {
   void wake() {
     if (asleep_.load(std::memory_order_seq_cst)) {
       wakes_.fetch_add(1, std::memory_order_seq_cst);
-      wakes_.notify_one();
+      syscall(SYS_futex, &wakes_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     }
   }
 
  private:
+  // Sleeps while the wake count is still `wakes` (the kernel tests it).
+  void sleep_unless_woken_since(unsigned wakes) {
+    syscall(SYS_futex, &wakes_, FUTEX_WAIT_PRIVATE, wakes, nullptr, nullptr, 0);
+  }
+
+  static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned) &&
+                std::atomic<unsigned>::is_always_lock_free);
   std::atomic<unsigned> wakes_{0};
   std::atomic<bool> asleep_{false};
 };
