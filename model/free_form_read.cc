@@ -1,5 +1,8 @@
 #include "model/free_form_read.h"
 
+#include <bit>
+#include <cstring>
+
 #include "model/real_parse.h"
 #include "model/stop.h"
 
@@ -85,6 +88,107 @@ int32_t parse_integer(std::string_view text, line_source& source) {
   return parse_integer_in_full(text.data(), static_cast<int>(text.size()), source);
 }
 
+// The common values (below) are scanned in words of eight characters:
+// the first character in the lowest byte, a mark in the high bit of each
+// byte.
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101;
+constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
+constexpr uint64_t LOW_BITS = EVERY_BYTE * 0x7F;
+
+// Marks the bytes that are not zero (exact per byte: no carry crosses one).
+[[gnu::always_inline]] inline uint64_t nonzero_bytes(uint64_t word) {
+  return (((word & LOW_BITS) + LOW_BITS) | word) & HIGH_BITS;
+}
+
+// Marks the bytes that are neither blank nor tab.
+[[gnu::always_inline]] inline uint64_t non_blanks(uint64_t word) {
+  return nonzero_bytes(word ^ (EVERY_BYTE * ' ')) &
+         nonzero_bytes(word ^ (EVERY_BYTE * '\t'));
+}
+
+// Marks the bytes that are no decimal digit.
+[[gnu::always_inline]] inline uint64_t non_digits(uint64_t word) {
+  uint64_t offset = word ^ (EVERY_BYTE * '0');  // digits become 0 to 9
+  return (((offset & LOW_BITS) + EVERY_BYTE * (0x80 - 10)) | offset) & HIGH_BITS;
+}
+
+// The position of the first marked byte, 8 when none is.
+[[gnu::always_inline]] inline int first_marked(uint64_t marks) {
+  return std::countr_zero(marks) / 8;
+}
+
+// The value of the first `n` (0 to 8) characters of `word`, all decimal
+// digits: the digits are moved up to end the word, behind zeros (in two
+// shifts, so that none is by 64), then joined in pairs, fours and the
+// whole eight.
+[[gnu::always_inline]] inline uint64_t digits_value(uint64_t word, int n) {
+  word = ((word & (EVERY_BYTE * 0x0F)) << (32 - 4 * n)) << (32 - 4 * n);
+  word = word * 10 + (word >> 8);
+  constexpr uint64_t PAIRS = 0x000000FF000000FF;
+  word = ((word & PAIRS) * (100 + (uint64_t{1000000} << 32)) +
+          ((word >> 16) & PAIRS) * (1 + (uint64_t{10000} << 32))) >> 32;
+  return word;
+}
+
+constexpr uint64_t POWERS_OF_TEN[16] = {
+    1,          10,          100,          1000,          10000,          100000,
+    1000000,    10000000,    100000000,    1000000000,    10000000000,    100000000000,
+    1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+
+// The current line, for the scan of a common value.
+struct line_scan {
+  const char* begin;
+  const char* end;
+
+  // The eight characters from `p` on; those beyond the end read as zero
+  // bytes, so that nothing outside the line is read.
+  [[gnu::always_inline]] uint64_t word_at(const char* p) const {
+    uint64_t word = 0;
+    if (end - p >= 8) {
+      std::memcpy(&word, p, 8);
+    } else if (p < end && end - begin >= 8) {
+      // The last eight characters of the line, moved down.
+      std::memcpy(&word, end - 8, 8);
+      word >>= 8 * (8 - (end - p));
+    } else if (p < end) {
+      std::memcpy(&word, p, static_cast<size_t>(end - p));
+    }
+    return word;
+  }
+
+  // The first character from `p` on that is neither blank nor tab, or the
+  // end.  Sixteen characters are looked at without a branch.
+  [[gnu::always_inline]] const char* skip_blanks(const char* p) const {
+    for (;;) {
+      int first = first_marked(non_blanks(word_at(p)));
+      int second = first_marked(non_blanks(word_at(p + 8)));
+      int n = first + (second & -(first >> 3));
+      p += n;
+      if (n < 16) return p;
+    }
+  }
+
+  // Passes over the decimal digits at `p` and gives their value and count,
+  // when they are at most 15; sixteen digits give a count of 16 and no
+  // value.  Sixteen characters are looked at without a branch.
+  [[gnu::always_inline]] int take_digits(const char*& p, uint64_t& value) const {
+    uint64_t first_word = word_at(p);
+    uint64_t second_word = word_at(p + 8);
+    int first = first_marked(non_digits(first_word));
+    int second = first_marked(non_digits(second_word)) & -(first >> 3);
+    value = digits_value(first_word, first) * POWERS_OF_TEN[second] +
+            digits_value(second_word, second);
+    p += first + second;
+    return first + second;
+  }
+
+  // Whether `p` ends a value: a blank, a tab or the end.
+  bool at_value_end(const char* p) const { return p == end || is_blank(*p); }
+};
+
 // Characters that end an unquoted value (line ends included).
 bool ends_value(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c < 0;
@@ -103,6 +207,11 @@ free_form_reader::free_form_reader(line_source& source) : source_(source) {
 }
 
 void free_form_reader::read(int32_t& target) {
+  if (repeat_left_ == 0 && !slash_seen_) {
+    // The next value is scanned: the line it begins in is taken first.
+    if (!have_line_) take_line();
+    if (read_common(target)) return;
+  }
   value_kind kind = next_value(6101);
   if (kind == value_kind::null) return;
   if (kind != value_kind::plain) source_.read_error(6504);
@@ -110,10 +219,119 @@ void free_form_reader::read(int32_t& target) {
 }
 
 void free_form_reader::read(real& target) {
+  if (repeat_left_ == 0 && !slash_seen_) {
+    if (!have_line_) take_line();
+    if (read_common(target)) return;
+  }
   value_kind kind = next_value(6103);
   if (kind == value_kind::null) return;
   if (kind != value_kind::plain) source_.read_error(6504);
-  target = static_cast<extended>(parse_real(value_text_, source_));
+  store(target, parse_real(value_text_, source_));
+}
+
+// The common values, read where they stand in the current line in one
+// pass: after blanks and tabs, a decimal integer of at most ten digits, or
+// a real of at most 18 digits (a sign, digits with a point, an exponent of
+// at most three digits after E, D or a sign), ended by a blank, a tab or
+// the line end.  Such a value reads the same as the scanner and the
+// conversions below read it: its digits are all significant ones, and an
+// integer of at most ten digits is refused only above 2147483647.  For
+// anything else these give false, having changed nothing, and the value
+// is scanned afresh.
+
+bool free_form_reader::read_common(int32_t& target) {
+  const line_scan line{line_.data(), line_.data() + line_.size()};
+  const char* p = line.skip_blanks(line.begin + position_);
+  if (p == line.end) return false;
+  bool negative = *p == '-';
+  if (is_sign(*p)) ++p;
+  uint64_t magnitude;
+  int digits = line.take_digits(p, magnitude);
+  if (digits == 0 || digits > 10 || magnitude > INT32_MAX || !line.at_value_end(p))
+    return false;
+  end_common_value(p);
+  uint32_t bits = static_cast<uint32_t>(magnitude);
+  target = static_cast<int32_t>(negative ? 0u - bits : bits);
+  return true;
+}
+
+bool free_form_reader::read_common(real& target) {
+  const line_scan line{line_.data(), line_.data() + line_.size()};
+  const char* const start = line.skip_blanks(line.begin + position_);
+  const char* p = start;
+  if (p == line.end) return false;
+  bool negative = *p == '-';
+  if (is_sign(*p)) ++p;
+  uint64_t significand;
+  int digits = line.take_digits(p, significand);
+  if (digits > 15) return false;
+  int fraction_digits = 0;
+  if (p < line.end && *p == '.') {
+    ++p;
+    uint64_t fraction = 0;
+    fraction_digits = line.take_digits(p, fraction);
+    if (fraction_digits > 15) return false;
+    significand = significand * POWERS_OF_TEN[fraction_digits] + fraction;
+    digits += fraction_digits;
+  }
+  if (digits == 0 || digits > 18) return false;
+  int exponent = 0;
+  if (!line.at_value_end(p)) {
+    // E or D (either case) and an optional sign, or a sign alone.
+    bool exponent_negative = false;
+    char letter = static_cast<char>(*p | 0x20);
+    if (letter == 'e' || letter == 'd') {
+      ++p;
+      if (p < line.end && is_sign(*p)) exponent_negative = *p++ == '-';
+    } else if (is_sign(*p)) {
+      exponent_negative = *p++ == '-';
+    } else {
+      return false;
+    }
+    uint64_t word = line.word_at(p);
+    int n = first_marked(non_digits(word));
+    if (n == 0 || n > 3 || !line.at_value_end(p + n)) return false;
+    p += n;
+    exponent = static_cast<int>(digits_value(word, n));
+    if (exponent_negative) exponent = -exponent;
+  }
+  end_common_value(p);
+  // The digits have no sign: a value of zeros alone is +0.0.
+  float value = 0.0f;
+  if (significand != 0) {
+    // The conversion may raise the inexact flag: the flags are kept from
+    // the first one on and put back when the reader is done.
+    if (!kept_flags_) kept_flags_.emplace();
+    if (convert_exactly(significand, exponent - fraction_digits, &value)) {
+      if (negative) value = -value;
+    } else {
+      value = parse_real(std::string_view(start, static_cast<size_t>(p - start)), source_);
+    }
+  }
+  store(target, value);
+  return true;
+}
+
+// A common value ends at `end`: its separator (a blank) is taken.
+void free_form_reader::end_common_value(const char* end) {
+  position_ = static_cast<size_t>(end - line_.data());
+  if (position_ < line_.size())
+    ++position_;
+  else
+    have_line_ = false;
+  separator_ = ' ';
+}
+
+void free_form_reader::store(real& target, float value) {
+  if (flags_checked_) {
+    // Checked at this read's first real: nothing since can have raised a
+    // flag (the reader works in integers, parse_real leaves the flags as
+    // they were, and the value is single precision already).
+    target = real::exactly(value);
+  } else {
+    target = static_cast<extended>(value);
+    flags_checked_ = true;
+  }
 }
 
 void free_form_reader::finish() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/arith.h"
@@ -18,7 +19,9 @@ inline constexpr int MAX_VALUE_LENGTH = 259;
 inline constexpr int MAX_REAL_TEXT_LENGTH = 100;
 
 // One read: serve the targets in order, then finish().  Targets left out
-// (null value, slash) keep the value they had.
+// (null value, slash) keep the value they had.  The first real stored is
+// the checked store of every real; the caller computes nothing in reals
+// between the targets of one read.
 class free_form_reader {
  public:
   // Begins the read (the source's begin_read).
@@ -34,6 +37,10 @@ class free_form_reader {
   // What next_char gives at the end of a line's data.
   static constexpr int LINE_END = -1;
 
+  bool read_common(int32_t& target);
+  bool read_common(real& target);
+  void end_common_value(const char* end);
+  void store(real& target, float value);
   void take_line();
   int next_char();
   value_kind next_value(int unreadable);
@@ -55,6 +62,13 @@ class free_form_reader {
   // end); a comma at the start.
   int separator_ = ',';
   bool slash_seen_ = false;
+  // Whether a real has been stored: the first store checks the
+  // floating-point flags, as every store does, and the later ones of the
+  // read would find them the same.
+  bool flags_checked_ = false;
+  // The floating-point flags as they were before the first real was
+  // converted, put back at the end.
+  std::optional<fp_flags_guard> kept_flags_;
   // How many more targets the last repeated value serves, and what it is;
   // its text stays in value_text_.
   int repeat_left_ = 0;

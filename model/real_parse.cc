@@ -36,6 +36,18 @@ constexpr double POWERS_OF_TEN[MAX_EXACT_POWER + 1] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// One correctly rounded operation in double precision, when it finds the
+// double nearest to significand * 10^scale.
+bool exact_double(uint64_t significand, int scale, double* nearest) {
+  if (significand > MAX_EXACT_INTEGER || scale < -MAX_EXACT_POWER || scale > MAX_EXACT_POWER)
+    return false;
+  double exact = static_cast<double>(significand);
+  // Keep the arithmetic inside the caller's flag guard.
+  asm volatile("" : "+x"(exact));
+  *nearest = scale < 0 ? exact / POWERS_OF_TEN[-scale] : exact * POWERS_OF_TEN[scale];
+  return true;
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
@@ -45,23 +57,24 @@ bool is_sign(char c) { return c == '+' || c == '-'; }
 // rounded multiplication or division gives it; otherwise the text of the
 // digits and the scale is converted.
 double nearest_double(uint64_t significand, int scale) {
-  if (significand <= MAX_EXACT_INTEGER && scale >= -MAX_EXACT_POWER &&
-      scale <= MAX_EXACT_POWER) {
-    double exact = static_cast<double>(significand);
-    // Keep the arithmetic inside the caller's flag guard.
-    asm volatile("" : "+x"(exact));
-    return scale < 0 ? exact / POWERS_OF_TEN[-scale] : exact * POWERS_OF_TEN[scale];
-  }
+  double nearest;
+  if (exact_double(significand, scale, &nearest)) return nearest;
   char text[COUNTED_DIGITS + 16];
   char* end = std::to_chars(text, text + COUNTED_DIGITS, significand).ptr;
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text, scale).ptr;
-  double nearest;
   std::from_chars(text, end, nearest);
   return nearest;
 }
 
 }  // namespace
+
+bool convert_exactly(uint64_t significand, int scale, float* value) {
+  double nearest;
+  if (significand == 0 || !exact_double(significand, scale, &nearest)) return false;
+  *value = static_cast<float>(nearest);
+  return true;
+}
 
 float parse_real(std::string_view text, line_source& source) {
   if (text.size() > static_cast<size_t>(MAX_REAL_TEXT_LENGTH))

@@ -2,6 +2,7 @@
 // precision.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "model/line_source.h"
@@ -19,5 +20,14 @@ namespace ftx {
 // single-precision range ends the read through `source` (F6102, F6103,
 // F6104).  Leaves the floating-point flags as they were.
 float parse_real(std::string_view text, line_source& source);
+
+// The value parse_real gives for a text of at most 18 digits that stand
+// for significand * 10^scale (without its sign), when one correctly
+// rounded operation in double precision finds it: a significand from 1 to
+// 2^53 and a scale from -22 to 22.  Such values lie far inside the normal
+// single-precision range, so the conversion may raise the inexact flag
+// and no other: keeping the flags is the caller's.  False, with `value`
+// untouched, otherwise.
+bool convert_exactly(uint64_t significand, int scale, float* value);
 
 }  // namespace ftx
