@@ -1,5 +1,7 @@
 #include "model/free_form_read.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstring>
 
@@ -88,41 +90,19 @@ int32_t parse_integer(std::string_view text, line_source& source) {
   return parse_integer_in_full(text.data(), static_cast<int>(text.size()), source);
 }
 
-// The common values (below) are scanned in words of eight characters:
-// the first character in the lowest byte, a mark in the high bit of each
-// byte.
-constexpr uint64_t EVERY_BYTE = 0x0101010101010101;
-constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
-constexpr uint64_t LOW_BITS = EVERY_BYTE * 0x7F;
-
-// Marks the bytes that are not zero (exact per byte: no carry crosses one).
-[[gnu::always_inline]] inline uint64_t nonzero_bytes(uint64_t word) {
-  return (((word & LOW_BITS) + LOW_BITS) | word) & HIGH_BITS;
-}
-
-// Marks the bytes that are neither blank nor tab.
-[[gnu::always_inline]] inline uint64_t non_blanks(uint64_t word) {
-  return nonzero_bytes(word ^ (EVERY_BYTE * ' ')) &
-         nonzero_bytes(word ^ (EVERY_BYTE * '\t'));
-}
-
-// Marks the bytes that are no decimal digit.
-[[gnu::always_inline]] inline uint64_t non_digits(uint64_t word) {
-  uint64_t offset = word ^ (EVERY_BYTE * '0');  // digits become 0 to 9
-  return (((offset & LOW_BITS) + EVERY_BYTE * (0x80 - 10)) | offset) & HIGH_BITS;
-}
-
-// The position of the first marked byte, 8 when none is.
-[[gnu::always_inline]] inline int first_marked(uint64_t marks) {
-  return std::countr_zero(marks) / 8;
-}
+// The common values (below) are scanned sixteen characters at a time:
+// SSE2 compares give a bit for each character, the first in the lowest,
+// and digits are joined eight at a time in a 64-bit word (the first
+// character in its lowest byte).
+using window = unsigned __int128;
 
 // The value of the first `n` (0 to 8) characters of `word`, all decimal
 // digits: the digits are moved up to end the word, behind zeros (in two
 // shifts, so that none is by 64), then joined in pairs, fours and the
 // whole eight.
 [[gnu::always_inline]] inline uint64_t digits_value(uint64_t word, int n) {
-  word = ((word & (EVERY_BYTE * 0x0F)) << (32 - 4 * n)) << (32 - 4 * n);
+  constexpr uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0F;
+  word = ((word & LOW_NIBBLES) << (32 - 4 * n)) << (32 - 4 * n);
   word = word * 10 + (word >> 8);
   constexpr uint64_t PAIRS = 0x000000FF000000FF;
   word = ((word & PAIRS) * (100 + (uint64_t{1000000} << 32)) +
@@ -130,63 +110,100 @@ constexpr uint64_t LOW_BITS = EVERY_BYTE * 0x7F;
   return word;
 }
 
-constexpr uint64_t POWERS_OF_TEN[16] = {
-    1,          10,          100,          1000,          10000,          100000,
-    1000000,    10000000,    100000000,    1000000000,    10000000000,    100000000000,
-    1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+constexpr uint64_t POWERS_OF_TEN[9] = {1,      10,      100,      1000,     10000,
+                                       100000, 1000000, 10000000, 100000000};
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// The value of the first `n` (0 to 16) characters of `chars`, all decimal
+// digits (at most 18 of them in all, so that it fits).
+[[gnu::always_inline]] inline uint64_t digits_value(window chars, int n) {
+  int first = n < 8 ? n : 8;
+  int second = n - first;
+  return digits_value(static_cast<uint64_t>(chars), first) * POWERS_OF_TEN[second] +
+         digits_value(static_cast<uint64_t>(chars >> 64), second);
+}
+
+// The number of marks before the first gap from `from` on: how many
+// characters of a kind stand there.
+[[gnu::always_inline]] inline int run_length(unsigned marks, int from) {
+  return std::countr_zero(~marks >> from);
+}
+
 bool is_sign(char c) { return c == '+' || c == '-'; }
+
+// Sixteen characters of a line from a place in it.
+struct line_window {
+  window chars;       // as one integer
+  unsigned blanks;    // blanks and tabs, and every place beyond the line
+  unsigned digits;    // decimal digits
+};
 
 // The current line, for the scan of a common value.
 struct line_scan {
-  const char* begin;
-  const char* end;
+  const char* data;
+  size_t size;
 
-  // The eight characters from `p` on; those beyond the end read as zero
+  // The eight characters from `at` on; those beyond the end read as zero
   // bytes, so that nothing outside the line is read.
-  [[gnu::always_inline]] uint64_t word_at(const char* p) const {
+  uint64_t word_at(size_t at) const {
     uint64_t word = 0;
-    if (end - p >= 8) {
-      std::memcpy(&word, p, 8);
-    } else if (p < end && end - begin >= 8) {
+    if (at + 8 <= size) {
+      std::memcpy(&word, data + at, 8);
+    } else if (at < size && size >= 8) {
       // The last eight characters of the line, moved down.
-      std::memcpy(&word, end - 8, 8);
-      word >>= 8 * (8 - (end - p));
-    } else if (p < end) {
-      std::memcpy(&word, p, static_cast<size_t>(end - p));
+      std::memcpy(&word, data + size - 8, 8);
+      word >>= 8 * (at + 8 - size);
+    } else if (at < size) {
+      std::memcpy(&word, data + at, size - at);
     }
     return word;
   }
 
-  // The first character from `p` on that is neither blank nor tab, or the
-  // end.  Sixteen characters are looked at without a branch.
-  [[gnu::always_inline]] const char* skip_blanks(const char* p) const {
+  [[gnu::always_inline]] line_window window_at(size_t at) const {
+    __m128i chars;
+    unsigned beyond = 0;
+    if (at + 16 <= size) {
+      chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    } else {
+      chars = _mm_set_epi64x(static_cast<int64_t>(word_at(at + 8)),
+                             static_cast<int64_t>(word_at(at)));
+      beyond = 0xFFFFu << (size - at);
+    }
+    __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')),
+                                 _mm_cmpeq_epi8(chars, _mm_set1_epi8('\t')));
+    // A digit less '0' is at most 9 as an unsigned byte.
+    __m128i offset = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+    __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), chars);
+    return {(static_cast<window>(halves[1]) << 64) | halves[0],
+            (static_cast<unsigned>(_mm_movemask_epi8(blank)) | beyond) & 0xFFFF,
+            static_cast<unsigned>(_mm_movemask_epi8(digit)) & ~beyond & 0xFFFF};
+  }
+
+  // The window that begins with the value after the blanks and tabs from
+  // `at` on, and the value's place; false when the line ends first.  The
+  // window of the blanks serves when the value ends within it.
+  [[gnu::always_inline]] bool value_window(size_t at, size_t& start, line_window& w) const {
     for (;;) {
-      int first = first_marked(non_blanks(word_at(p)));
-      int second = first_marked(non_blanks(word_at(p + 8)));
-      int n = first + (second & -(first >> 3));
-      p += n;
-      if (n < 16) return p;
+      if (at >= size) return false;
+      w = window_at(at);
+      int n = run_length(w.blanks, 0);
+      if (n == 16) {
+        at += 16;
+        continue;
+      }
+      start = at + n;
+      if (start >= size) return false;
+      if (n + run_length(~w.blanks, n) < 16) {
+        w.chars >>= 8 * n;
+        w.blanks >>= n;
+        w.digits >>= n;
+      } else {
+        w = window_at(start);
+      }
+      return true;
     }
   }
-
-  // Passes over the decimal digits at `p` and gives their value and count,
-  // when they are at most 15; sixteen digits give a count of 16 and no
-  // value.  Sixteen characters are looked at without a branch.
-  [[gnu::always_inline]] int take_digits(const char*& p, uint64_t& value) const {
-    uint64_t first_word = word_at(p);
-    uint64_t second_word = word_at(p + 8);
-    int first = first_marked(non_digits(first_word));
-    int second = first_marked(non_digits(second_word)) & -(first >> 3);
-    value = digits_value(first_word, first) * POWERS_OF_TEN[second] +
-            digits_value(second_word, second);
-    p += first + second;
-    return first + second;
-  }
-
-  // Whether `p` ends a value: a blank, a tab or the end.
-  bool at_value_end(const char* p) const { return p == end || is_blank(*p); }
 };
 
 // Characters that end an unquoted value (line ends included).
@@ -240,62 +257,70 @@ void free_form_reader::read(real& target) {
 // is scanned afresh.
 
 bool free_form_reader::read_common(int32_t& target) {
-  const line_scan line{line_.data(), line_.data() + line_.size()};
-  const char* p = line.skip_blanks(line.begin + position_);
-  if (p == line.end) return false;
-  bool negative = *p == '-';
-  if (is_sign(*p)) ++p;
-  uint64_t magnitude;
-  int digits = line.take_digits(p, magnitude);
-  if (digits == 0 || digits > 10 || magnitude > INT32_MAX || !line.at_value_end(p))
-    return false;
-  end_common_value(p);
+  const line_scan line{line_.data(), line_.size()};
+  size_t start;
+  line_window w;
+  if (!line.value_window(position_, start, w)) return false;
+  // The value runs to the first blank, tab or line end: within the window.
+  const int length = run_length(~w.blanks, 0);
+  const char* const text = line.data + start;
+  const int sign = is_sign(text[0]);
+  const int digits = run_length(w.digits, sign);
+  if (length == 16 || sign + digits != length || digits == 0 || digits > 10) return false;
+  const window chars = w.chars >> (8 * sign);
+  uint64_t magnitude = digits <= 8 ? digits_value(static_cast<uint64_t>(chars), digits)
+                                   : digits_value(chars, digits);
+  if (magnitude > INT32_MAX) return false;
+  end_common_value(start + length);
   uint32_t bits = static_cast<uint32_t>(magnitude);
-  target = static_cast<int32_t>(negative ? 0u - bits : bits);
+  target = static_cast<int32_t>(text[0] == '-' ? 0u - bits : bits);
   return true;
 }
 
 bool free_form_reader::read_common(real& target) {
-  const line_scan line{line_.data(), line_.data() + line_.size()};
-  const char* const start = line.skip_blanks(line.begin + position_);
-  const char* p = start;
-  if (p == line.end) return false;
-  bool negative = *p == '-';
-  if (is_sign(*p)) ++p;
-  uint64_t significand;
-  int digits = line.take_digits(p, significand);
-  if (digits > 15) return false;
+  const line_scan line{line_.data(), line_.size()};
+  size_t start;
+  line_window w;
+  if (!line.value_window(position_, start, w)) return false;
+  // The value runs to the first blank, tab or line end: within the window.
+  const int length = run_length(~w.blanks, 0);
+  if (length == 16) return false;
+  const char* const text = line.data + start;
+  const int sign = is_sign(text[0]);
+  // The mantissa's digits, and those after a point, the point taken out.
+  const int whole_digits = run_length(w.digits, sign);
+  int at = sign + whole_digits;
+  window digits = w.chars >> (8 * sign);
   int fraction_digits = 0;
-  if (p < line.end && *p == '.') {
-    ++p;
-    uint64_t fraction = 0;
-    fraction_digits = line.take_digits(p, fraction);
-    if (fraction_digits > 15) return false;
-    significand = significand * POWERS_OF_TEN[fraction_digits] + fraction;
-    digits += fraction_digits;
+  if (at < length && text[at] == '.') {
+    fraction_digits = run_length(w.digits, at + 1);
+    window before = (window{1} << (8 * whole_digits)) - 1;
+    digits = (digits & before) | ((digits >> 8) & ~before);
+    at += 1 + fraction_digits;
   }
-  if (digits == 0 || digits > 18) return false;
+  const int mantissa_digits = whole_digits + fraction_digits;
+  if (mantissa_digits == 0) return false;
   int exponent = 0;
-  if (!line.at_value_end(p)) {
-    // E or D (either case) and an optional sign, or a sign alone.
+  if (at < length) {
+    // E or D (either case) and an optional sign, or a sign alone; then
+    // one to three digits that end the value.
     bool exponent_negative = false;
-    char letter = static_cast<char>(*p | 0x20);
+    char letter = static_cast<char>(text[at] | 0x20);
     if (letter == 'e' || letter == 'd') {
-      ++p;
-      if (p < line.end && is_sign(*p)) exponent_negative = *p++ == '-';
-    } else if (is_sign(*p)) {
-      exponent_negative = *p++ == '-';
+      ++at;
+      if (at < length && is_sign(text[at])) exponent_negative = text[at++] == '-';
+    } else if (is_sign(text[at])) {
+      exponent_negative = text[at++] == '-';
     } else {
       return false;
     }
-    uint64_t word = line.word_at(p);
-    int n = first_marked(non_digits(word));
-    if (n == 0 || n > 3 || !line.at_value_end(p + n)) return false;
-    p += n;
-    exponent = static_cast<int>(digits_value(word, n));
+    int n = run_length(w.digits, at);
+    if (n == 0 || n > 3 || at + n != length) return false;
+    for (; at < length; ++at) exponent = exponent * 10 + (text[at] - '0');
     if (exponent_negative) exponent = -exponent;
   }
-  end_common_value(p);
+  end_common_value(start + length);
+  uint64_t significand = digits_value(digits, mantissa_digits);
   // The digits have no sign: a value of zeros alone is +0.0.
   float value = 0.0f;
   if (significand != 0) {
@@ -303,9 +328,9 @@ bool free_form_reader::read_common(real& target) {
     // the first one on and put back when the reader is done.
     if (!kept_flags_) kept_flags_.emplace();
     if (convert_exactly(significand, exponent - fraction_digits, &value)) {
-      if (negative) value = -value;
+      if (text[0] == '-') value = -value;
     } else {
-      value = parse_real(std::string_view(start, static_cast<size_t>(p - start)), source_);
+      value = parse_real(std::string_view(text, static_cast<size_t>(length)), source_);
     }
   }
   store(target, value);
@@ -313,8 +338,8 @@ bool free_form_reader::read_common(real& target) {
 }
 
 // A common value ends at `end`: its separator (a blank) is taken.
-void free_form_reader::end_common_value(const char* end) {
-  position_ = static_cast<size_t>(end - line_.data());
+void free_form_reader::end_common_value(size_t end) {
+  position_ = end;
   if (position_ < line_.size())
     ++position_;
   else

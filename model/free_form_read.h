@@ -39,7 +39,7 @@ class free_form_reader {
 
   bool read_common(int32_t& target);
   bool read_common(real& target);
-  void end_common_value(const char* end);
+  void end_common_value(size_t end);
   void store(real& target, float value);
   void take_line();
   int next_char();
