@@ -94,7 +94,6 @@ int32_t parse_integer(std::string_view text, line_source& source) {
 // SSE2 compares give a bit for each character, the first in the lowest,
 // and digits are joined eight at a time in a 64-bit word (the first
 // character in its lowest byte).
-using window = unsigned __int128;
 
 // The value of the first `n` (0 to 8) characters of `word`, all decimal
 // digits: the digits are moved up to end the word, behind zeros (in two
@@ -113,15 +112,6 @@ using window = unsigned __int128;
 constexpr uint64_t POWERS_OF_TEN[9] = {1,      10,      100,      1000,     10000,
                                        100000, 1000000, 10000000, 100000000};
 
-// The value of the first `n` (0 to 16) characters of `chars`, all decimal
-// digits (at most 18 of them in all, so that it fits).
-[[gnu::always_inline]] inline uint64_t digits_value(window chars, int n) {
-  int first = n < 8 ? n : 8;
-  int second = n - first;
-  return digits_value(static_cast<uint64_t>(chars), first) * POWERS_OF_TEN[second] +
-         digits_value(static_cast<uint64_t>(chars >> 64), second);
-}
-
 // The number of marks before the first gap from `from` on: how many
 // characters of a kind stand there.
 [[gnu::always_inline]] inline int run_length(unsigned marks, int from) {
@@ -130,11 +120,10 @@ constexpr uint64_t POWERS_OF_TEN[9] = {1,      10,      100,      1000,     1000
 
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
-// Sixteen characters of a line from a place in it.
+// What sixteen characters of a line from a place in it are.
 struct line_window {
-  window chars;       // as one integer
-  unsigned blanks;    // blanks and tabs, and every place beyond the line
-  unsigned digits;    // decimal digits
+  unsigned blanks;  // blanks and tabs, and every place beyond the line
+  unsigned digits;  // decimal digits
 };
 
 // The current line, for the scan of a common value.
@@ -173,10 +162,7 @@ struct line_scan {
     // A digit less '0' is at most 9 as an unsigned byte.
     __m128i offset = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
     __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
-    alignas(16) uint64_t halves[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(halves), chars);
-    return {(static_cast<window>(halves[1]) << 64) | halves[0],
-            (static_cast<unsigned>(_mm_movemask_epi8(blank)) | beyond) & 0xFFFF,
+    return {(static_cast<unsigned>(_mm_movemask_epi8(blank)) | beyond) & 0xFFFF,
             static_cast<unsigned>(_mm_movemask_epi8(digit)) & ~beyond & 0xFFFF};
   }
 
@@ -195,7 +181,6 @@ struct line_scan {
       start = at + n;
       if (start >= size) return false;
       if (n + run_length(~w.blanks, n) < 16) {
-        w.chars >>= 8 * n;
         w.blanks >>= n;
         w.digits >>= n;
       } else {
@@ -267,9 +252,10 @@ bool free_form_reader::read_common(int32_t& target) {
   const int sign = is_sign(text[0]);
   const int digits = run_length(w.digits, sign);
   if (length == 16 || sign + digits != length || digits == 0 || digits > 10) return false;
-  const window chars = w.chars >> (8 * sign);
-  uint64_t magnitude = digits <= 8 ? digits_value(static_cast<uint64_t>(chars), digits)
-                                   : digits_value(chars, digits);
+  uint64_t magnitude = digits_value(line.word_at(start + sign), digits < 8 ? digits : 8);
+  if (digits > 8)
+    magnitude = magnitude * POWERS_OF_TEN[digits - 8] +
+                digits_value(line.word_at(start + sign + 8), digits - 8);
   if (magnitude > INT32_MAX) return false;
   end_common_value(start + length);
   uint32_t bits = static_cast<uint32_t>(magnitude);
@@ -287,19 +273,17 @@ bool free_form_reader::read_common(real& target) {
   if (length == 16) return false;
   const char* const text = line.data + start;
   const int sign = is_sign(text[0]);
-  // The mantissa's digits, and those after a point, the point taken out.
+  // The mantissa's digits, and those after a point.
   const int whole_digits = run_length(w.digits, sign);
   int at = sign + whole_digits;
-  window digits = w.chars >> (8 * sign);
   int fraction_digits = 0;
+  int fraction_start = at;
   if (at < length && text[at] == '.') {
-    fraction_digits = run_length(w.digits, at + 1);
-    window before = (window{1} << (8 * whole_digits)) - 1;
-    digits = (digits & before) | ((digits >> 8) & ~before);
-    at += 1 + fraction_digits;
+    fraction_start = at + 1;
+    fraction_digits = run_length(w.digits, fraction_start);
+    at = fraction_start + fraction_digits;
   }
-  const int mantissa_digits = whole_digits + fraction_digits;
-  if (mantissa_digits == 0) return false;
+  if (whole_digits + fraction_digits == 0) return false;
   int exponent = 0;
   if (at < length) {
     // E or D (either case) and an optional sign, or a sign alone; then
@@ -320,14 +304,21 @@ bool free_form_reader::read_common(real& target) {
     if (exponent_negative) exponent = -exponent;
   }
   end_common_value(start + length);
-  uint64_t significand = digits_value(digits, mantissa_digits);
+  // Up to eight digits before the point and eight after it are joined
+  // here; the conversion takes the rest.
+  bool joined = whole_digits <= 8 && fraction_digits <= 8;
+  uint64_t significand =
+      joined ? digits_value(line.word_at(start + sign), whole_digits) *
+                       POWERS_OF_TEN[fraction_digits] +
+                   digits_value(line.word_at(start + fraction_start), fraction_digits)
+             : 1;
   // The digits have no sign: a value of zeros alone is +0.0.
   float value = 0.0f;
   if (significand != 0) {
     // The conversion may raise the inexact flag: the flags are kept from
     // the first one on and put back when the reader is done.
     if (!kept_flags_) kept_flags_.emplace();
-    if (convert_exactly(significand, exponent - fraction_digits, &value)) {
+    if (joined && convert_exactly(significand, exponent - fraction_digits, &value)) {
       if (text[0] == '-') value = -value;
     } else {
       value = parse_real(std::string_view(text, static_cast<size_t>(length)), source_);

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -403,6 +405,104 @@ TEST(FreeFormRead, IntegersRoundTripAsDecimal) {
   int32_t lowest = int_from("16#80000000");
   EXPECT_EQ(lowest, INT32_MIN);
   EXPECT_EQ(read_error_of({"-2147483648"}, lowest), 6100);
+}
+
+// Plain values, read where they stand, against the same values behind a
+// repeat count of 1, which the scanner takes character by character: the
+// same value or the same error, and the next read from the same place.
+struct plain_outcome {
+  uint32_t bits = 0;
+  int error = 0;
+  bool operator==(const plain_outcome&) const = default;
+};
+
+template <typename Target>
+plain_outcome read_plain(const std::string& line) {
+  test_lines source({line, "99"});
+  Target target{};
+  plain_outcome result;
+  try {
+    free_form_read(source, target);
+  } catch (const read_failure& failure) {
+    return {0, failure.number};
+  }
+  if constexpr (std::is_same_v<Target, real>) {
+    float f = target.value();
+    std::memcpy(&result.bits, &f, sizeof f);
+  } else {
+    result.bits = static_cast<uint32_t>(target);
+  }
+  Target next{};
+  free_form_read(source, next);
+  EXPECT_EQ(static_cast<extended>(next), 99) << "after [" << line << "]";
+  return result;
+}
+
+void expect_plain_as_scanned(const std::string& text) {
+  const std::string befores[] = {"", "   ", "\t", std::string(17, ' ')};
+  const std::string afters[] = {"", " 5", "\t5"};
+  for (const std::string& before : befores) {
+    for (const std::string& after : afters) {
+      std::string plain = before + text + after;
+      std::string counted = before + "1*" + text + after;
+      EXPECT_EQ(read_plain<int32_t>(plain), read_plain<int32_t>(counted)) << "[" << plain << "]";
+      EXPECT_EQ(read_plain<real>(plain), read_plain<real>(counted)) << "[" << plain << "]";
+    }
+  }
+}
+
+TEST(FreeFormRead, PlainValuesReadAsTheScannerReadsThem) {
+  const char* const texts[] = {
+      // Integers: ten digits and the limits, signs, leading zeros.
+      "7", "-7", "+7", "2147483647", "-2147483647", "2147483648", "9999999999", "0000000012",
+      "00000000012", "-", "+", "--1", "1-",
+      // Reals as they are written, and their neighbours.
+      "-4.999294", "1.234567E-05", "0.000000E+00", "-0.000000E+00", "1234567.000000",
+      "-9999999.000000", "3.402823E+38", "1.401298E-45", "3.4028234E+38", "3.4028235E+38",
+      "1E39", "1E-50", "1E-999", "1E0001", "1.5D3", "1.5d-3", "1.5e+3", "2-1", "1.5+3", "5.",
+      ".5", "-.5", ".", "-.", "1.5E", "1.5E+", "1.5+", "1.2.3", "..5", "1.5x", "1x", "E5",
+      // Fifteen characters and more, fifteen digits and more.
+      "123456789012345", "1234567890123456", "12345678.9012345", "0.1234567890123456789",
+      "9007199254740993", "-1.23456789012E+5", "1.00000000000000000001",
+      "123456789012345678", "1234567890123456789"};
+  for (const char* text : texts) expect_plain_as_scanned(text);
+  // Values that end their line where sixteen characters cannot be read.
+  for (const char* line : {"7", "-1.5", "12345678", "1.234567E-05", "-4.999294"}) {
+    EXPECT_EQ(read_plain<real>(line), read_plain<real>(std::string("1*") + line)) << line;
+  }
+  // Random texts of the characters of numbers.
+  std::mt19937 random(99);
+  const char alphabet[] = "0123456789999.+-eEdD \t";
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(1 + random() % 20, ' ');
+    for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
+    if (text[0] == ' ' || text[0] == '\t') text[0] = '1';
+    expect_plain_as_scanned(text);
+  }
+}
+
+TEST(FreeFormRead, PlainValuesOverLinesAndFields) {
+  // A node record and a facet record as they are written, values ending the
+  // line, and a value after more blanks than one look takes.
+  test_lines source({"      -1.000000    0.000000E+00   4.999294",
+                     "          5           1           1           2           3           4",
+                     "           5", std::string(40, ' ') + "12\t" + std::string(20, '\t') + "-3"});
+  real x, y, z;
+  free_form_read(source, x, y, z);
+  EXPECT_EQ(x.value(), -1.0f);
+  EXPECT_EQ(y.value(), 0.0f);
+  EXPECT_EQ(z.value(), 4.999294f);
+  int32_t vertices[7] = {};
+  free_form_read(source, vertices[0], vertices[1], vertices[2], vertices[3], vertices[4],
+                 vertices[5], vertices[6]);
+  EXPECT_EQ(vertices[0], 5);
+  EXPECT_EQ(vertices[5], 4);
+  EXPECT_EQ(vertices[6], 5);
+  int32_t a = 0, b = 0;
+  free_form_read(source, a, b);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, -3);
+  EXPECT_EQ(source.taken, 4u);
 }
 
 // single_line_source, in a run: its errors are I/O error stops of a READ of
