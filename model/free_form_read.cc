@@ -191,6 +191,26 @@ struct line_scan {
   }
 };
 
+// A value after blanks and tabs, for the common values: where it begins,
+// how long it is (up to the blank, tab or line end after it; at most 15
+// characters), whether a sign comes first, and what its characters are.
+struct value_place {
+  size_t start;
+  int length;
+  int sign;
+  line_window w;
+  const char* text;
+
+  // False when the line ends first or the value is longer.
+  [[gnu::always_inline]] bool find(const line_scan& line, size_t at) {
+    if (!line.value_window(at, start, w)) return false;
+    length = run_length(~w.blanks, 0);
+    text = line.data + start;
+    sign = is_sign(text[0]);
+    return length < 16;
+  }
+};
+
 // Characters that end an unquoted value (line ends included).
 bool ends_value(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c < 0;
@@ -232,26 +252,22 @@ void free_form_reader::read(real& target) {
 }
 
 // The common values, read where they stand in the current line in one
-// pass: after blanks and tabs, a decimal integer of at most ten digits, or
-// a real of at most 18 digits (a sign, digits with a point, an exponent of
-// at most three digits after E, D or a sign), ended by a blank, a tab or
-// the line end.  Such a value reads the same as the scanner and the
-// conversions below read it: its digits are all significant ones, and an
-// integer of at most ten digits is refused only above 2147483647.  For
-// anything else these give false, having changed nothing, and the value
-// is scanned afresh.
+// pass: after blanks and tabs, a value of at most 15 characters ended by a
+// blank, a tab or the line end, that is a decimal integer of at most ten
+// digits, or a real (a sign, digits with a point, an exponent of at most
+// three digits after E, D or a sign).  Such a value reads the same as the
+// scanner and the conversions read it: its digits are all significant
+// ones, and an integer of at most ten digits is refused only above
+// 2147483647.  For anything else these give false, having changed
+// nothing, and the value is scanned afresh.
 
 bool free_form_reader::read_common(int32_t& target) {
   const line_scan line{line_.data(), line_.size()};
-  size_t start;
-  line_window w;
-  if (!line.value_window(position_, start, w)) return false;
-  // The value runs to the first blank, tab or line end: within the window.
-  const int length = run_length(~w.blanks, 0);
-  const char* const text = line.data + start;
-  const int sign = is_sign(text[0]);
+  value_place v;
+  if (!v.find(line, position_)) return false;
+  const auto [start, length, sign, w, text] = v;
   const int digits = run_length(w.digits, sign);
-  if (length == 16 || sign + digits != length || digits == 0 || digits > 10) return false;
+  if (sign + digits != length || digits == 0 || digits > 10) return false;
   uint64_t magnitude = digits_value(line.word_at(start + sign), digits < 8 ? digits : 8);
   if (digits > 8)
     magnitude = magnitude * POWERS_OF_TEN[digits - 8] +
@@ -265,14 +281,9 @@ bool free_form_reader::read_common(int32_t& target) {
 
 bool free_form_reader::read_common(real& target) {
   const line_scan line{line_.data(), line_.size()};
-  size_t start;
-  line_window w;
-  if (!line.value_window(position_, start, w)) return false;
-  // The value runs to the first blank, tab or line end: within the window.
-  const int length = run_length(~w.blanks, 0);
-  if (length == 16) return false;
-  const char* const text = line.data + start;
-  const int sign = is_sign(text[0]);
+  value_place v;
+  if (!v.find(line, position_)) return false;
+  const auto [start, length, sign, w, text] = v;
   // The mantissa's digits, and those after a point.
   const int whole_digits = run_length(w.digits, sign);
   int at = sign + whole_digits;
