@@ -120,6 +120,10 @@ constexpr uint64_t POWERS_OF_TEN[9] = {1,      10,      100,      1000,     1000
 
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
+// All ones for a minus sign, else zero: signs are taken without a branch,
+// as they come in no order.
+uint32_t minus_mask(char c) { return 0u - static_cast<uint32_t>(c == '-'); }
+
 // What sixteen characters of a line from a place in it are.
 struct line_window {
   unsigned blanks;  // blanks and tabs, and every place beyond the line
@@ -275,7 +279,8 @@ bool free_form_reader::read_common(int32_t& target) {
   if (magnitude > INT32_MAX) return false;
   end_common_value(start + length);
   uint32_t bits = static_cast<uint32_t>(magnitude);
-  target = static_cast<int32_t>(text[0] == '-' ? 0u - bits : bits);
+  const uint32_t minus = minus_mask(text[0]);
+  target = static_cast<int32_t>((bits ^ minus) - minus);
   return true;
 }
 
@@ -299,20 +304,19 @@ bool free_form_reader::read_common(real& target) {
   if (at < length) {
     // E or D (either case) and an optional sign, or a sign alone; then
     // one to three digits that end the value.
-    bool exponent_negative = false;
     char letter = static_cast<char>(text[at] | 0x20);
     if (letter == 'e' || letter == 'd') {
       ++at;
-      if (at < length && is_sign(text[at])) exponent_negative = text[at++] == '-';
-    } else if (is_sign(text[at])) {
-      exponent_negative = text[at++] == '-';
-    } else {
+    } else if (!is_sign(text[at])) {
       return false;
     }
+    const bool signed_exponent = at < length && is_sign(text[at]);
+    const uint32_t minus = signed_exponent ? minus_mask(text[at]) : 0;
+    at += signed_exponent;
     int n = run_length(w.digits, at);
     if (n == 0 || n > 3 || at + n != length) return false;
     for (; at < length; ++at) exponent = exponent * 10 + (text[at] - '0');
-    if (exponent_negative) exponent = -exponent;
+    exponent = static_cast<int>((static_cast<uint32_t>(exponent) ^ minus) - minus);
   }
   end_common_value(start + length);
   // Up to eight digits before the point and eight after it are joined
@@ -330,7 +334,7 @@ bool free_form_reader::read_common(real& target) {
     // the first one on and put back when the reader is done.
     if (!kept_flags_) kept_flags_.emplace();
     if (joined && convert_exactly(significand, exponent - fraction_digits, &value)) {
-      if (text[0] == '-') value = -value;
+      value = std::bit_cast<float>(std::bit_cast<uint32_t>(value) ^ (minus_mask(text[0]) << 31));
     } else {
       value = parse_real(std::string_view(text, static_cast<size_t>(length)), source_);
     }
