@@ -265,7 +265,7 @@ void free_form_reader::read(real& target) {
 // 2147483647.  For anything else these give false, having changed
 // nothing, and the value is scanned afresh.
 
-bool free_form_reader::read_common(int32_t& target) {
+[[gnu::always_inline]] inline bool free_form_reader::read_common(int32_t& target) {
   const line_scan line{line_.data(), line_.size()};
   value_place v;
   if (!v.find(line, position_)) return false;
@@ -284,7 +284,7 @@ bool free_form_reader::read_common(int32_t& target) {
   return true;
 }
 
-bool free_form_reader::read_common(real& target) {
+[[gnu::always_inline]] inline bool free_form_reader::read_common(real& target) {
   const line_scan line{line_.data(), line_.size()};
   value_place v;
   if (!v.find(line, position_)) return false;
