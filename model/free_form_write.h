@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "model/arith.h"
@@ -47,29 +48,40 @@ class free_form_writer {
   bool last_numeric_ = false;
 };
 
+class ff_item;
+
+// Writes `items` as one free-form write.
+void free_form_write(record_sink& sink, std::initializer_list<ff_item> items);
+void free_form_write(record_sink& sink, std::span<const ff_item> items);
+
 // An item of a one-call write.  A float is a real item; wider floating
-// types must be stored into a real first.
+// types must be stored into a real first.  Small, so that the list of a
+// write is built in a few stores.
 class ff_item {
  public:
-  ff_item(int32_t value) : kind_(kInteger), integer_(value) {}
-  ff_item(real value) : kind_(kReal), real_(value) {}
-  ff_item(float value) : kind_(kReal), real_(real::exactly(value)) {}
-  ff_item(std::string_view text) : kind_(kText), text_(text) {}
-  ff_item(const char* text) : kind_(kText), text_(text) {}
+  ff_item(int32_t value) : integer_(value), kind_(kInteger) {}
+  ff_item(real value) : real_(value.value()), kind_(kReal) {}
+  ff_item(float value) : real_(value), kind_(kReal) {}
+  ff_item(std::string_view text)
+      : text_(text.data()), length_(static_cast<uint32_t>(text.size())), kind_(kText) {}
+  ff_item(const char* text) : ff_item(std::string_view(text)) {}
   ff_item(double) = delete;
   ff_item(long double) = delete;
 
   void add_to(free_form_writer& writer) const;
 
  private:
-  enum kind { kInteger, kReal, kText };
+  friend void free_form_write(record_sink& sink, std::span<const ff_item> items);
+  // The write when it fits one record (the common case); see the .cc.
+  static int put_in_one_record(std::span<const ff_item> items, char* record);
+  enum kind : uint8_t { kInteger, kReal, kText };
+  union {
+    int32_t integer_;
+    float real_;
+    const char* text_;
+  };
+  uint32_t length_ = 0;  // of a text
   kind kind_;
-  int32_t integer_ = 0;
-  real real_;
-  std::string_view text_;
 };
-
-// Writes `items` as one free-form write.
-void free_form_write(record_sink& sink, std::initializer_list<ff_item> items);
 
 }  // namespace ftx

@@ -83,6 +83,11 @@ TEST(FreeFormWriteTest, Records) {
     for (const ff_item& item : c.items) item.add_to(writer);
     writer.end();
     EXPECT_EQ(sink.records, c.records) << c.name;
+    // The one-call write, which puts a write that fits one record on its
+    // own and leaves the others to the writer.
+    recording_sink one_call;
+    free_form_write(one_call, c.items);
+    EXPECT_EQ(one_call.records, c.records) << c.name << ", in one call";
   }
 }
 

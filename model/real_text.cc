@@ -10,7 +10,7 @@ namespace {
 
 __extension__ typedef unsigned __int128 uint128;
 
-constexpr uint64_t TEN_TO_9 = 1000000000;
+constexpr uint64_t TEN_TO_10 = 10000000000;
 constexpr uint64_t TEN_TO_17 = 100000000000000000;
 
 // Decimal exponents e of a nonzero single-precision value lie in -44..39,
@@ -191,13 +191,73 @@ text_window integer_text(int32_t value) {
   return text;
 }
 
+// Digit counts of 2^b for b = 0 to 23: the number of digits of an integer
+// in [2^b, 2^(b+1)) is this, or one more from the next power of ten on.
+constexpr std::array<uint8_t, 24> digits_of_powers_of_two() {
+  std::array<uint8_t, 24> table{};
+  for (int b = 0; b < 24; ++b) {
+    uint32_t power = uint32_t{1} << b;
+    int digits = 0;
+    for (uint32_t left = power; left != 0; left /= 10) ++digits;
+    table[b] = static_cast<uint8_t>(digits);
+  }
+  return table;
+}
+
+constexpr std::array<uint8_t, 24> DIGITS_OF_POWER_OF_TWO = digits_of_powers_of_two();
+constexpr uint32_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+constexpr uint32_t ONE_BITS = std::bit_cast<uint32_t>(1.0f);
+constexpr uint32_t TEN_TO_7_BITS = std::bit_cast<uint32_t>(1.0e7f);  // exact
+
+// The fixed layout of the seven digits `digits7` with e (1 to 7) digits
+// before the point.
+text_window fixed_text(uint32_t digits7, int e) {
+  // The seven digits, then a '0'.
+  uint64_t digits = eight_digits(digits7 * 10);
+  // The last eight characters are the last whole digit, the point and the
+  // decimals (the digits after the whole part, then zeros); the first
+  // eight are the other whole digits behind blanks.
+  uint64_t decimals = (digits >> (8 * e)) | (ASCII_ZEROS << (64 - 8 * e));
+  text_window text;
+  text.back = ((digits >> (8 * (e - 1))) & 0xff) | (uint64_t{'.'} << 8) | (decimals << 16);
+  text.front = ((digits << (8 * (8 - e))) << 8) | (BLANKS >> (8 * (e - 1)));
+  text.length = e + 7;
+  return text;
+}
+
+// The layout of 1 <= |value| < 10^7, value = m 2^-s with s = 0 to 23: e
+// is the number of digits of the whole part, and the seven digits are
+// m 10^(7-e) 2^-s rounded half up at once.  Rounding first to 16 digits
+// changes nothing here: the fraction that the second rounding looks at is
+// a multiple of 2^-23, so it is never within 5 10^-10 below one half
+// without being one half or more.  Nor does the rounding reach 10^7.
+text_window fixed_real_text(uint32_t bits) {
+  uint32_t magnitude = bits & 0x7fffffffu;
+  int b = static_cast<int>(magnitude >> 23) - 127;
+  int s = 23 - b;
+  uint32_t m = (magnitude & 0x7fffffu) | 0x800000u;
+  int e = DIGITS_OF_POWER_OF_TWO[b];
+  e += (m >> s) >= POWERS_OF_TEN[e];
+  uint64_t scaled = static_cast<uint64_t>(m) * POWERS_OF_TEN[7 - e];  // below 2^44
+  uint32_t digits7 = static_cast<uint32_t>((scaled + ((uint64_t{1} << s) >> 1)) >> s);
+  text_window text = fixed_text(digits7, e);
+  // A minus sign in the blank in front of the whole digits.
+  uint64_t negative = bits >> 31;
+  text.front ^= (negative * (' ' ^ '-')) << (8 * (8 - e));
+  text.length += static_cast<int>(negative);
+  return text;
+}
+
+bool is_fixed(uint32_t bits) {
+  return (bits & 0x7fffffffu) - ONE_BITS < TEN_TO_7_BITS - ONE_BITS;
+}
+
 // The digits are found from the bits alone, in integers, so formatting
-// touches no floating-point flag.
-text_window real_text(float value) {
-  uint32_t bits = std::bit_cast<uint32_t>(value);
+// touches no floating-point flag.  Every value outside the fixed range.
+[[gnu::noinline]] text_window other_real_text(uint32_t bits) {
   bool negative = (bits >> 31) != 0;
   uint32_t magnitude = bits & 0x7fffffffu;
-  if (magnitude == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
   uint32_t biased_exponent = magnitude >> 23;
   uint32_t m = magnitude & 0x7fffffu;
   if (biased_exponent == 0xff) {
@@ -227,42 +287,37 @@ text_window real_text(float value) {
     digits17 /= 10;  // floor of a floor: still the truncated digits
     ++e;
   }
-  // 16 digits half up at the 17th, then 7 half up at the 8th.
-  uint64_t digits16 = (digits17 + 5) / 10;
-  uint32_t digits7 = static_cast<uint32_t>((digits16 + TEN_TO_9 / 2) / TEN_TO_9);
-  bool fixed = e >= 1 && e <= 7;
+  // 16 digits half up at the 17th, then 7 half up at the 8th: since
+  // floor((floor(a) + k) / n) = floor((a + k) / n) for whole k and n, the
+  // two roundings together are one division.
+  uint32_t digits7 = static_cast<uint32_t>((digits17 + TEN_TO_10 / 2 + 5) / TEN_TO_10);
   if (digits7 == 10000000) {
     digits7 = 1000000;
     ++e;
   }
 
-  // The seven digits, then a '0'.
+  // d.ddddddE+xx: the seven digits, then a '0'.
   uint64_t digits = eight_digits(digits7 * 10);
+  int exponent = e - 1;
+  uint32_t exponent_magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+  uint16_t pair;
+  std::memcpy(&pair, DIGIT_PAIRS + 2 * exponent_magnitude, 2);
+  uint64_t exponent_sign = exponent < 0 ? '-' : '+';
+  uint64_t exponent_text = 'E' | (exponent_sign << 8) | (static_cast<uint64_t>(pair) << 16);
+  uint64_t mantissa = (digits & 0xff) | (uint64_t{'.'} << 8) | ((digits & 0x00ffffffffffff00) << 8);
   text_window text;
-  if (fixed) {
-    // The e digits of the whole part, the point, six decimals.  The last
-    // eight characters are the last whole digit, the point and the
-    // decimals (the digits after the whole part, then zeros).
-    uint64_t decimals = (digits >> (8 * e)) | (ASCII_ZEROS << (64 - 8 * e));
-    text.back = ((digits >> (8 * (e - 1))) & 0xff) | (uint64_t{'.'} << 8) | (decimals << 16);
-    text.front = BLANKS;
-    if (e > 1) text.front = (digits << (8 * (9 - e))) | (BLANKS >> (8 * (e - 1)));
-    text.length = e + 7;
-  } else {
-    // d.ddddddE+xx.
-    int exponent = e - 1;
-    uint32_t exponent_magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
-    uint16_t pair;
-    std::memcpy(&pair, DIGIT_PAIRS + 2 * exponent_magnitude, 2);
-    uint64_t exponent_sign = exponent < 0 ? '-' : '+';
-    uint64_t exponent_text = 'E' | (exponent_sign << 8) | (static_cast<uint64_t>(pair) << 16);
-    uint64_t mantissa = (digits & 0xff) | (uint64_t{'.'} << 8) | ((digits & 0x00ffffffffffff00) << 8);
-    text.back = (mantissa >> 32) | (exponent_text << 32);
-    text.front = (mantissa << 32) | (BLANKS >> 32);
-    text.length = 12;
-  }
+  text.back = (mantissa >> 32) | (exponent_text << 32);
+  text.front = (mantissa << 32) | (BLANKS >> 32);
+  text.length = 12;
   if (negative) put_minus(text);
   return text;
+}
+
+[[gnu::always_inline]] inline text_window real_text(float value) {
+  uint32_t bits = std::bit_cast<uint32_t>(value);
+  if (is_fixed(bits)) return fixed_real_text(bits);
+  if ((bits & 0x7fffffffu) == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
+  return other_real_text(bits);
 }
 
 }  // namespace
