@@ -94,58 +94,10 @@ void ff_item::add_to(free_form_writer& writer) const {
   }
 }
 
-// Most writes fit one record: then no item starts a record or breaks, the
-// leading blank stands in column 1 and each item takes its width straight
-// after the one before.  Puts the items so into `record` (room for the
-// leading blank and FREE_FORM_ROOM columns) and gives the record's length,
-// or -1 when they do not fit (nothing is written then but into `record`).
-int ff_item::put_in_one_record(std::span<const ff_item> items, char* record) {
-  // The columns of the record taken, the leading blank included.  An item
-  // of width w fits when w < room left, that is when the record stays
-  // within 1 + FREE_FORM_ROOM - 1 columns (an empty text always fits).
-  constexpr int LAST = FREE_FORM_ROOM;
-  record[0] = ' ';
-  int length = 1;
-  bool last_numeric = false;
-  for (const ff_item& one : items) {
-    if (one.kind_ == kText) {
-      int text_length = static_cast<int>(one.length_);
-      if (one.length_ > static_cast<uint32_t>(LAST - length)) return -1;
-      std::memcpy(record + length, one.text_, text_length);
-      length += text_length;
-      last_numeric = false;
-      continue;
-    }
-    bool integer = one.kind_ == kInteger;
-    int width = (integer ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH) + last_numeric;
-    if (length + width > LAST) return -1;
-    // The extra blank; without one this column is the field's own.
-    record[length] = ' ';
-    length += width;
-    if (integer)
-      put_integer_field(one.integer_, record + length);
-    else
-      put_real_field(one.real_, record + length);
-    last_numeric = true;
-  }
-  // Nothing written: the leading blank is still pending.
-  return length == 1 ? 0 : length;
-}
-
-void free_form_write(record_sink& sink, std::span<const ff_item> items) {
-  char record[1 + FREE_FORM_ROOM];
-  int length = ff_item::put_in_one_record(items, record);
-  if (length >= 0) {
-    sink.write_record(std::string_view(record, length));
-    return;
-  }
+void free_form_write_in_records(record_sink& sink, std::span<const ff_item> items) {
   free_form_writer writer(sink);
   for (const ff_item& one : items) one.add_to(writer);
   writer.end();
-}
-
-void free_form_write(record_sink& sink, std::initializer_list<ff_item> items) {
-  free_form_write(sink, std::span<const ff_item>(items.begin(), items.size()));
 }
 
 }  // namespace ftx

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
 
 #include "model/arith.h"
+#include "model/real_text.h"
 #include "model/record_sink.h"
 
 namespace ftx {
@@ -48,12 +50,6 @@ class free_form_writer {
   bool last_numeric_ = false;
 };
 
-class ff_item;
-
-// Writes `items` as one free-form write.
-void free_form_write(record_sink& sink, std::initializer_list<ff_item> items);
-void free_form_write(record_sink& sink, std::span<const ff_item> items);
-
 // An item of a one-call write.  A float is a real item; wider floating
 // types must be stored into a real first.  Small, so that the list of a
 // write is built in a few stores.
@@ -70,10 +66,16 @@ class ff_item {
 
   void add_to(free_form_writer& writer) const;
 
- private:
-  friend void free_form_write(record_sink& sink, std::span<const ff_item> items);
-  // The write when it fits one record (the common case); see the .cc.
+  // Most writes fit one record: then no item starts a record or breaks,
+  // the leading blank stands in column 1 and each item takes its width
+  // straight after the one before.  Puts `items` so into `record` (room
+  // for the leading blank and FREE_FORM_ROOM columns) and gives the
+  // record's length, or -1 when they do not fit one record.  Inline, so
+  // that a write's list, whose kinds and texts are known where it is
+  // written, is put together without looking at them.
   static int put_in_one_record(std::span<const ff_item> items, char* record);
+
+ private:
   enum kind : uint8_t { kInteger, kReal, kText };
   union {
     int32_t integer_;
@@ -83,5 +85,54 @@ class ff_item {
   uint32_t length_ = 0;  // of a text
   kind kind_;
 };
+
+inline int ff_item::put_in_one_record(std::span<const ff_item> items, char* record) {
+  // The columns taken, the leading blank included.  An item of width w
+  // fits when w < room left, that is when the record stays within
+  // FREE_FORM_ROOM columns all told (an empty text always fits).
+  record[0] = ' ';
+  int length = 1;
+  bool last_numeric = false;
+#pragma GCC unroll 8
+  for (const ff_item& one : items) {
+    if (one.kind_ == kText) {
+      if (one.length_ > static_cast<uint32_t>(FREE_FORM_ROOM - length)) return -1;
+      std::memcpy(record + length, one.text_, one.length_);
+      length += static_cast<int>(one.length_);
+      last_numeric = false;
+      continue;
+    }
+    bool integer = one.kind_ == kInteger;
+    int width = (integer ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH) + last_numeric;
+    if (length + width > FREE_FORM_ROOM) return -1;
+    // The extra blank; without one this column is the field's own.
+    record[length] = ' ';
+    length += width;
+    if (integer)
+      put_integer_field(one.integer_, record + length);
+    else
+      put_real_field(one.real_, record + length);
+    last_numeric = true;
+  }
+  // Nothing written: the leading blank is still pending.
+  return length == 1 ? 0 : length;
+}
+
+// Writes `items`, which do not fit one record, through a free_form_writer.
+void free_form_write_in_records(record_sink& sink, std::span<const ff_item> items);
+
+// Writes `items` as one free-form write.
+inline void free_form_write(record_sink& sink, std::span<const ff_item> items) {
+  char record[1 + FREE_FORM_ROOM];
+  int length = ff_item::put_in_one_record(items, record);
+  if (length >= 0) [[likely]]
+    sink.write_record(std::string_view(record, static_cast<size_t>(length)));
+  else
+    free_form_write_in_records(sink, items);
+}
+
+inline void free_form_write(record_sink& sink, std::initializer_list<ff_item> items) {
+  free_form_write(sink, std::span<const ff_item>(items.begin(), items.size()));
+}
 
 }  // namespace ftx

@@ -76,6 +76,10 @@ static_assert(std::endian::native == std::endian::little,
 
 constexpr uint64_t ASCII_ZEROS = 0x3030303030303030;
 constexpr uint64_t BLANKS = 0x2020202020202020;
+// A digit's value with this bit added is the digit's character with the
+// blank's bit taken away.
+constexpr uint64_t ZERO_XOR_BLANK = ASCII_ZEROS ^ BLANKS;
+constexpr uint64_t MINUS_XOR_BLANK = '-' ^ ' ';
 
 // The two digits of 0 to 99, at twice the number.
 constexpr char DIGIT_PAIRS[] =
@@ -86,17 +90,22 @@ constexpr char DIGIT_PAIRS[] =
 void store8(char* out, uint64_t bytes) { std::memcpy(out, &bytes, 8); }
 void store4(char* out, uint32_t bytes) { std::memcpy(out, &bytes, 4); }
 
-// The eight decimal digits of n < 10^8 as characters, the first in the
-// lowest byte: the halves of four digits, each split into pairs, each pair
-// into digits, all lanes at once.
-uint64_t eight_digits(uint32_t n) {
-  uint64_t lanes = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
-  uint64_t high = ((lanes * 10486) >> 20) & 0x0000007f0000007f;  // lane / 100
-  lanes = high | ((lanes - 100 * high) << 16);
+// The eight decimal digits of n < 10^8 as byte values 0 to 9, the first
+// in the lowest byte: the halves of four digits, each split into pairs,
+// each pair into digits, all lanes at once.  Each step puts a lane's
+// quotient q in its low half and its remainder r = lane - q d in its high
+// half, as (lane << half) - q ((d << half) - 1).
+uint64_t eight_digit_values(uint32_t n) {
+  uint64_t high = (n * uint64_t{3518437209}) >> 45;  // n / 10000
+  uint64_t lanes = (static_cast<uint64_t>(n) << 32) - high * ((uint64_t{10000} << 32) - 1);
+  high = ((lanes * 10486) >> 20) & 0x0000007f0000007f;  // lane / 100
+  lanes = (lanes << 16) - high * ((100 << 16) - 1);
   high = ((lanes * 103) >> 10) & 0x000f000f000f000f;  // lane / 10
-  lanes = high | ((lanes - 10 * high) << 8);
-  return lanes + ASCII_ZEROS;
+  return (lanes << 8) - high * ((10 << 8) - 1);
 }
+
+// The same digits as characters.
+uint64_t eight_digits(uint32_t n) { return eight_digit_values(n) + ASCII_ZEROS; }
 
 // A text of up to 16 characters, right-aligned in a window of 16 with
 // blanks in front: the first eight of the window in `front`, the last
@@ -163,17 +172,23 @@ int put_field(char* field_end, const text_window& text, int width) {
   return text.length;
 }
 
+// The digits of n < 10^8 right-aligned in eight characters, blanks in
+// front; `length` is set to their number.
+[[gnu::always_inline]] inline uint64_t digits_behind_blanks(uint32_t n, int& length) {
+  uint64_t values = eight_digit_values(n);
+  // Leading zeros become blanks; the last digit stays.
+  unsigned zero_bits = static_cast<unsigned>(std::countr_zero(values | (uint64_t{1} << 63))) & ~7u;
+  uint64_t leading = (uint64_t{1} << zero_bits) - 1;
+  length = 8 - static_cast<int>(zero_bits / 8);
+  return values + ASCII_ZEROS - (leading & ZERO_XOR_BLANK);
+}
+
 text_window integer_text(int32_t value) {
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
   text_window text{BLANKS, 0, 0};
   if (magnitude < 100000000) {
-    uint64_t digits = eight_digits(magnitude);
-    // Leading zeros become blanks; the last digit stays.
-    int zeros = std::countr_zero((digits - ASCII_ZEROS) | (uint64_t{1} << 63)) / 8;
-    uint64_t leading = (uint64_t{1} << (8 * zeros)) - 1;
-    text.back = (digits & ~leading) | (BLANKS & leading);
-    text.length = 8 - zeros;
+    text.back = digits_behind_blanks(magnitude, text.length);
   } else {
     text.back = eight_digits(magnitude % 100000000);
     uint32_t high = magnitude / 100000000;  // 1 to 42
@@ -191,40 +206,33 @@ text_window integer_text(int32_t value) {
   return text;
 }
 
-// Digit counts of 2^b for b = 0 to 23: the number of digits of an integer
-// in [2^b, 2^(b+1)) is this, or one more from the next power of ten on.
-constexpr std::array<uint8_t, 24> digits_of_powers_of_two() {
-  std::array<uint8_t, 24> table{};
+// For 2^b <= |value| < 2^(b+1), b = 0 to 23, with |value| = m 2^(b-23):
+// the number of digits of the whole part of 2^b, and the least m from
+// which the whole part has one digit more.
+struct binade {
+  uint32_t one_digit_more;
+  int digits;
+};
+
+constexpr std::array<binade, 24> fixed_binades() {
+  std::array<binade, 24> table{};
   for (int b = 0; b < 24; ++b) {
-    uint32_t power = uint32_t{1} << b;
+    uint64_t power = 1;
     int digits = 0;
-    for (uint32_t left = power; left != 0; left /= 10) ++digits;
-    table[b] = static_cast<uint8_t>(digits);
+    while (power <= (uint64_t{1} << b)) {
+      power *= 10;
+      ++digits;
+    }
+    table[b] = {static_cast<uint32_t>(power << (23 - b)), digits};
   }
   return table;
 }
 
-constexpr std::array<uint8_t, 24> DIGITS_OF_POWER_OF_TWO = digits_of_powers_of_two();
+constexpr std::array<binade, 24> FIXED_BINADES = fixed_binades();
 constexpr uint32_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 constexpr uint32_t ONE_BITS = std::bit_cast<uint32_t>(1.0f);
 constexpr uint32_t TEN_TO_7_BITS = std::bit_cast<uint32_t>(1.0e7f);  // exact
-
-// The fixed layout of the seven digits `digits7` with e (1 to 7) digits
-// before the point.
-text_window fixed_text(uint32_t digits7, int e) {
-  // The seven digits, then a '0'.
-  uint64_t digits = eight_digits(digits7 * 10);
-  // The last eight characters are the last whole digit, the point and the
-  // decimals (the digits after the whole part, then zeros); the first
-  // eight are the other whole digits behind blanks.
-  uint64_t decimals = (digits >> (8 * e)) | (ASCII_ZEROS << (64 - 8 * e));
-  text_window text;
-  text.back = ((digits >> (8 * (e - 1))) & 0xff) | (uint64_t{'.'} << 8) | (decimals << 16);
-  text.front = ((digits << (8 * (8 - e))) << 8) | (BLANKS >> (8 * (e - 1)));
-  text.length = e + 7;
-  return text;
-}
 
 // The layout of 1 <= |value| < 10^7, value = m 2^-s with s = 0 to 23: e
 // is the number of digits of the whole part, and the seven digits are
@@ -232,20 +240,28 @@ text_window fixed_text(uint32_t digits7, int e) {
 // changes nothing here: the fraction that the second rounding looks at is
 // a multiple of 2^-23, so it is never within 5 10^-10 below one half
 // without being one half or more.  Nor does the rounding reach 10^7.
-text_window fixed_real_text(uint32_t bits) {
+[[gnu::always_inline]] inline text_window fixed_real_text(uint32_t bits) {
   uint32_t magnitude = bits & 0x7fffffffu;
   int b = static_cast<int>(magnitude >> 23) - 127;
   int s = 23 - b;
   uint32_t m = (magnitude & 0x7fffffu) | 0x800000u;
-  int e = DIGITS_OF_POWER_OF_TWO[b];
-  e += (m >> s) >= POWERS_OF_TEN[e];
+  const binade& range = FIXED_BINADES[b];
+  int e = range.digits + (m >= range.one_digit_more);
   uint64_t scaled = static_cast<uint64_t>(m) * POWERS_OF_TEN[7 - e];  // below 2^44
   uint32_t digits7 = static_cast<uint32_t>((scaled + ((uint64_t{1} << s) >> 1)) >> s);
-  text_window text = fixed_text(digits7, e);
-  // A minus sign in the blank in front of the whole digits.
+
+  // The seven digits, then a 0.  The last eight characters are the last
+  // whole digit, the point and the decimals (the digits after the whole
+  // part, then zeros); the first eight are the other whole digits behind
+  // blanks, with the minus sign in the last blank.
+  uint64_t values = eight_digit_values(digits7 * 10);
   uint64_t negative = bits >> 31;
-  text.front ^= (negative * (' ' ^ '-')) << (8 * (8 - e));
-  text.length += static_cast<int>(negative);
+  text_window text;
+  uint64_t whole = ((values | ZERO_XOR_BLANK) << 8) | (negative * MINUS_XOR_BLANK);
+  text.front = (whole << (8 * (8 - e))) ^ BLANKS;
+  uint64_t from_last_whole = (values >> (8 * (e - 1))) + ASCII_ZEROS;
+  text.back = (from_last_whole & 0xff) | (uint64_t{'.'} << 8) | ((from_last_whole << 8) & ~uint64_t{0xffff});
+  text.length = e + 7 + static_cast<int>(negative);
   return text;
 }
 
@@ -327,6 +343,13 @@ int format_integer(int32_t value, char* out) { return put_text(out, integer_text
 int format_real(float value, char* out) { return put_text(out, real_text(value)); }
 
 int put_integer_field(int32_t value, char* field_end) {
+  // The common case: no sign, and blanks in the first three columns.
+  if (static_cast<uint32_t>(value) < 100000000) {
+    int length;
+    store8(field_end - kMaxIntegerText, BLANKS);
+    store8(field_end - 8, digits_behind_blanks(static_cast<uint32_t>(value), length));
+    return length;
+  }
   return put_field(field_end, integer_text(value), kMaxIntegerText);
 }
 
