@@ -74,6 +74,8 @@ class ff_item {
   // that a write's list, whose kinds and texts are known where it is
   // written, is put together without looking at them.
   static int put_in_one_record(std::span<const ff_item> items, char* record);
+  // The most items put so; longer writes go item by item.
+  static constexpr size_t MAX_ONE_RECORD_ITEMS = 8;
 
  private:
   enum kind : uint8_t { kInteger, kReal, kText };
@@ -87,32 +89,45 @@ class ff_item {
 };
 
 inline int ff_item::put_in_one_record(std::span<const ff_item> items, char* record) {
-  // The columns taken, the leading blank included.  An item of width w
-  // fits when w < room left, that is when the record stays within
-  // FREE_FORM_ROOM columns all told (an empty text always fits).
-  record[0] = ' ';
+  if (items.size() > MAX_ONE_RECORD_ITEMS) return -1;
+  // First where each item ends, the leading blank counted: an item of
+  // width w fits when w < room left, that is when the record stays within
+  // FREE_FORM_ROOM columns all told (an empty text always fits).  Where
+  // the items are known this is known too, before anything is put.
+  int end[MAX_ONE_RECORD_ITEMS] = {};
+  kind kinds[MAX_ONE_RECORD_ITEMS] = {};
   int length = 1;
   bool last_numeric = false;
 #pragma GCC unroll 8
-  for (const ff_item& one : items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ff_item& one = items[i];
+    kinds[i] = one.kind_;
     if (one.kind_ == kText) {
-      if (one.length_ > static_cast<uint32_t>(FREE_FORM_ROOM - length)) return -1;
-      std::memcpy(record + length, one.text_, one.length_);
+      if (one.length_ > static_cast<uint32_t>(FREE_FORM_ROOM)) return -1;
       length += static_cast<int>(one.length_);
-      last_numeric = false;
-      continue;
+    } else {
+      length += (one.kind_ == kInteger ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH) + last_numeric;
     }
-    bool integer = one.kind_ == kInteger;
-    int width = (integer ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH) + last_numeric;
-    if (length + width > FREE_FORM_ROOM) return -1;
-    // The extra blank; without one this column is the field's own.
-    record[length] = ' ';
-    length += width;
-    if (integer)
-      put_integer_field(one.integer_, record + length);
-    else
-      put_real_field(one.real_, record + length);
-    last_numeric = true;
+    if (length > FREE_FORM_ROOM) return -1;
+    end[i] = length;
+    last_numeric = one.kind_ != kText;
+  }
+  record[0] = ' ';
+  int at = 1;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ff_item& one = items[i];
+    if (kinds[i] == kText) {
+      std::memcpy(record + at, one.text_, one.length_);
+    } else {
+      // The extra blank; without one this column is the field's own.
+      record[at] = ' ';
+      if (kinds[i] == kInteger)
+        put_integer_field(one.integer_, record + end[i]);
+      else
+        put_real_field(one.real_, record + end[i]);
+    }
+    at = end[i];
   }
   // Nothing written: the leading blank is still pending.
   return length == 1 ? 0 : length;

@@ -206,71 +206,136 @@ text_window integer_text(int32_t value) {
   return text;
 }
 
-// For 2^b <= |value| < 2^(b+1), b = 0 to 23, with |value| = m 2^(b-23):
-// the number of digits of the whole part of 2^b, and the least m from
-// which the whole part has one digit more.
-struct binade {
-  uint32_t one_digit_more;
-  int digits;
-};
-
-constexpr std::array<binade, 24> fixed_binades() {
-  std::array<binade, 24> table{};
-  for (int b = 0; b < 24; ++b) {
-    uint64_t power = 1;
-    int digits = 0;
-    while (power <= (uint64_t{1} << b)) {
-      power *= 10;
-      ++digits;
-    }
-    table[b] = {static_cast<uint32_t>(power << (23 - b)), digits};
-  }
-  return table;
-}
-
-constexpr std::array<binade, 24> FIXED_BINADES = fixed_binades();
-constexpr uint32_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-constexpr uint32_t ONE_BITS = std::bit_cast<uint32_t>(1.0f);
-constexpr uint32_t TEN_TO_7_BITS = std::bit_cast<uint32_t>(1.0e7f);  // exact
-
-// The layout of 1 <= |value| < 10^7, value = m 2^-s with s = 0 to 23: e
-// is the number of digits of the whole part, and the seven digits are
-// m 10^(7-e) 2^-s rounded half up at once.  Rounding first to 16 digits
-// changes nothing here: the fraction that the second rounding looks at is
-// a multiple of 2^-23, so it is never within 5 10^-10 below one half
-// without being one half or more.  Nor does the rounding reach 10^7.
-[[gnu::always_inline]] inline text_window fixed_real_text(uint32_t bits) {
-  uint32_t magnitude = bits & 0x7fffffffu;
-  int b = static_cast<int>(magnitude >> 23) - 127;
-  int s = 23 - b;
-  uint32_t m = (magnitude & 0x7fffffu) | 0x800000u;
-  const binade& range = FIXED_BINADES[b];
-  int e = range.digits + (m >= range.one_digit_more);
-  uint64_t scaled = static_cast<uint64_t>(m) * POWERS_OF_TEN[7 - e];  // below 2^44
-  uint32_t digits7 = static_cast<uint32_t>((scaled + ((uint64_t{1} << s) >> 1)) >> s);
-
-  // The seven digits, then a 0.  The last eight characters are the last
+// The fixed layout of the seven digits `digits7` with e (1 to 7) digits
+// before the point.
+[[gnu::always_inline]] inline text_window fixed_text(uint32_t digits7, int e, uint64_t negative) {
+  // A 0, then the seven digits.  The last eight characters are the last
   // whole digit, the point and the decimals (the digits after the whole
   // part, then zeros); the first eight are the other whole digits behind
   // blanks, with the minus sign in the last blank.
-  uint64_t values = eight_digit_values(digits7 * 10);
-  uint64_t negative = bits >> 31;
+  uint64_t values = eight_digit_values(digits7);
   text_window text;
-  uint64_t whole = ((values | ZERO_XOR_BLANK) << 8) | (negative * MINUS_XOR_BLANK);
+  uint64_t whole = (values | (ZERO_XOR_BLANK << 8)) | (negative * MINUS_XOR_BLANK);
   text.front = (whole << (8 * (8 - e))) ^ BLANKS;
-  uint64_t from_last_whole = (values >> (8 * (e - 1))) + ASCII_ZEROS;
+  uint64_t from_last_whole = (values >> (8 * e)) + ASCII_ZEROS;
   text.back = (from_last_whole & 0xff) | (uint64_t{'.'} << 8) | ((from_last_whole << 8) & ~uint64_t{0xffff});
   text.length = e + 7 + static_cast<int>(negative);
   return text;
 }
 
-bool is_fixed(uint32_t bits) {
-  return (bits & 0x7fffffffu) - ONE_BITS < TEN_TO_7_BITS - ONE_BITS;
+// The four characters E+xx of the exponents -46 to 38, at the exponent
+// plus 46.
+constexpr int MIN_EXPONENT = -46;
+constexpr std::array<uint32_t, 38 - MIN_EXPONENT + 1> exponent_marks() {
+  std::array<uint32_t, 38 - MIN_EXPONENT + 1> table{};
+  for (int exponent = MIN_EXPONENT; exponent <= 38; ++exponent) {
+    uint32_t magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+    uint32_t sign = exponent < 0 ? '-' : '+';
+    table[exponent - MIN_EXPONENT] =
+        'E' | (sign << 8) | (('0' + magnitude / 10) << 16) | (('0' + magnitude % 10) << 24);
+  }
+  return table;
 }
 
+constexpr std::array<uint32_t, 38 - MIN_EXPONENT + 1> EXPONENT_MARKS = exponent_marks();
+
+// The exponent layout d.ddddddE+xx of the seven digits `digits7` for the
+// decimal exponent e.
+[[gnu::always_inline]] inline text_window exponent_text(uint32_t digits7, int e, uint64_t negative) {
+  // A 0, then the seven digits: the first goes in front of the point.
+  uint64_t digits = eight_digit_values(digits7) + ASCII_ZEROS;
+  uint64_t mantissa = ((digits >> 8) & 0xff) | (uint64_t{'.'} << 8) | (digits & ~uint64_t{0xffff});
+  text_window text;
+  text.back = (mantissa >> 32) | (static_cast<uint64_t>(EXPONENT_MARKS[e - 1 - MIN_EXPONENT]) << 32);
+  // The minus sign in the blank in front of the text.
+  text.front = ((mantissa << 32) | (BLANKS >> 32)) ^ ((negative * MINUS_XOR_BLANK) << 24);
+  text.length = 12 + static_cast<int>(negative);
+  return text;
+}
+
+// The single-precision values between 2^NEAR_LOW and 10^7 (those of the
+// programs' coordinates), |value| = m 2^(b-23) with 2^b <= |value|: their
+// seven digits are found in 64 bits with one product and one shift.
+constexpr int NEAR_LOW = -33;
+constexpr int NEAR_HIGH = 23;
+
+// For each binade b: the decimal exponent of 2^b, and the least m from
+// which the decimal exponent is one more (above 2^24 when there is none).
+struct binade {
+  uint32_t one_more_from;
+  int e;
+};
+
+constexpr std::array<binade, NEAR_HIGH - NEAR_LOW + 1> near_binades() {
+  std::array<binade, NEAR_HIGH - NEAR_LOW + 1> table{};
+  for (int b = NEAR_LOW; b <= NEAR_HIGH; ++b) {
+    // 10^(e-1) <= 2^b < 10^e; the least m with m 2^(b-23) >= 10^e.
+    binade& range = table[b - NEAR_LOW];
+    if (b >= 0) {
+      uint64_t power = 1;
+      range.e = 0;
+      while (power <= (uint64_t{1} << b)) {
+        power *= 10;
+        ++range.e;
+      }
+      range.one_more_from = static_cast<uint32_t>(power << (23 - b));
+    } else {
+      uint64_t power = 1;  // 10^-e
+      range.e = 0;
+      while (power * 10 < (uint64_t{1} << -b)) {
+        power *= 10;
+        --range.e;
+      }
+      uint64_t scaled = uint64_t{1} << (23 - b);
+      range.one_more_from = static_cast<uint32_t>((scaled + power - 1) / power);
+    }
+  }
+  return table;
+}
+
+constexpr std::array<binade, NEAR_HIGH - NEAR_LOW + 1> NEAR_BINADES = near_binades();
+
+// floor(2^t (1/2 + 5 10^-10)) for t = 0 to 63.
+constexpr std::array<uint64_t, 64> rounding_addends() {
+  std::array<uint64_t, 64> table{};
+  for (int t = 0; t < 64; ++t)
+    table[t] = static_cast<uint64_t>((static_cast<uint128>(1000000001) << t) / 2000000000);
+  return table;
+}
+
+constexpr std::array<uint64_t, 64> ROUNDING_ADDENDS = rounding_addends();
+
+struct seven_digits {
+  uint32_t digits;
+  int e;
+};
+
+// The seven digits of 2^NEAR_LOW <= |value| < 10^7 and its decimal
+// exponent e, before any carry out of the first digit.  With k = 7 - e
+// (0 to 16), y = |value| 10^k = m 5^k 2^-t (t = 23 - b - k, 0 to 41) lies
+// in [10^6, 10^7), and m 5^k < 2^62.  The truncated 17 digits are
+// floor(y 10^10); rounded half up to 16 and then to 7 they are
+// floor((floor(y 10^10) + 5 + 5 10^9) / 10^10) = floor(y + 1/2 + 5 10^-10)
+// (floor((floor(a) + j) / n) = floor((a + j) / n) for whole j and n), that
+// is (m 5^k + floor(2^t (1/2 + 5 10^-10))) >> t.
+[[gnu::always_inline]] inline seven_digits near_digits(uint32_t magnitude) {
+  int b = static_cast<int>(magnitude >> 23) - 127;
+  uint32_t m = (magnitude & 0x7fffffu) | 0x800000u;
+  const binade& range = NEAR_BINADES[b - NEAR_LOW];
+  int e = range.e + (m >= range.one_more_from);
+  int k = 7 - e;
+  int t = 23 - b - k;
+  uint64_t scaled = static_cast<uint64_t>(m) * POWERS_OF_FIVE[k].limb[0];
+  return {static_cast<uint32_t>((scaled + ROUNDING_ADDENDS[t]) >> t), e};
+}
+
+constexpr uint32_t ONE_BITS = std::bit_cast<uint32_t>(1.0f);
+constexpr uint32_t TEN_TO_7_BITS = std::bit_cast<uint32_t>(1.0e7f);  // exact
+constexpr uint32_t NEAR_LOW_BITS = static_cast<uint32_t>(127 + NEAR_LOW) << 23;
+
 // The digits are found from the bits alone, in integers, so formatting
-// touches no floating-point flag.  Every value outside the fixed range.
+// touches no floating-point flag.  This way for every value outside
+// 2^NEAR_LOW <= |value| < 10^7, zero excepted.
 [[gnu::noinline]] text_window other_real_text(uint32_t bits) {
   bool negative = (bits >> 31) != 0;
   uint32_t magnitude = bits & 0x7fffffffu;
@@ -303,36 +368,35 @@ bool is_fixed(uint32_t bits) {
     digits17 /= 10;  // floor of a floor: still the truncated digits
     ++e;
   }
-  // 16 digits half up at the 17th, then 7 half up at the 8th: since
-  // floor((floor(a) + k) / n) = floor((a + k) / n) for whole k and n, the
-  // two roundings together are one division.
+  // 16 digits half up at the 17th, then 7 half up at the 8th: the two
+  // roundings together are one division, as in near_digits.
   uint32_t digits7 = static_cast<uint32_t>((digits17 + TEN_TO_10 / 2 + 5) / TEN_TO_10);
   if (digits7 == 10000000) {
     digits7 = 1000000;
     ++e;
   }
-
-  // d.ddddddE+xx: the seven digits, then a '0'.
-  uint64_t digits = eight_digits(digits7 * 10);
-  int exponent = e - 1;
-  uint32_t exponent_magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
-  uint16_t pair;
-  std::memcpy(&pair, DIGIT_PAIRS + 2 * exponent_magnitude, 2);
-  uint64_t exponent_sign = exponent < 0 ? '-' : '+';
-  uint64_t exponent_text = 'E' | (exponent_sign << 8) | (static_cast<uint64_t>(pair) << 16);
-  uint64_t mantissa = (digits & 0xff) | (uint64_t{'.'} << 8) | ((digits & 0x00ffffffffffff00) << 8);
-  text_window text;
-  text.back = (mantissa >> 32) | (exponent_text << 32);
-  text.front = (mantissa << 32) | (BLANKS >> 32);
-  text.length = 12;
-  if (negative) put_minus(text);
-  return text;
+  return exponent_text(digits7, e, negative);
 }
 
 [[gnu::always_inline]] inline text_window real_text(float value) {
   uint32_t bits = std::bit_cast<uint32_t>(value);
-  if (is_fixed(bits)) return fixed_real_text(bits);
-  if ((bits & 0x7fffffffu) == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
+  uint32_t magnitude = bits & 0x7fffffffu;
+  uint64_t negative = bits >> 31;
+  if (magnitude - ONE_BITS < TEN_TO_7_BITS - ONE_BITS) {
+    // Fixed notation.  No value here reaches the next power of ten.
+    seven_digits near = near_digits(magnitude);
+    return fixed_text(near.digits, near.e, negative);
+  }
+  if (magnitude - NEAR_LOW_BITS < ONE_BITS - NEAR_LOW_BITS) {
+    seven_digits near = near_digits(magnitude);
+    if (near.digits == 10000000) {
+      // A carry out of the first digit.
+      near.digits = 1000000;
+      ++near.e;
+    }
+    return exponent_text(near.digits, near.e, negative);
+  }
+  if (magnitude == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
   return other_real_text(bits);
 }
 
