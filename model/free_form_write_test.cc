@@ -76,6 +76,12 @@ TEST(FreeFormWriteTest, Records) {
       {"an empty text ends the numbers", {1, "", 2},
        {" " + integer_field("1") + integer_field("2")}},
       {"integer and real", {3, 0.25f}, {" " + integer_field("3") + " " + real_field("2.500000E-01")}},
+      {"eight items", {"A", 1, "B", 2, "C", 3, "D", 4},
+       {" A" + integer_field("1") + "B" + integer_field("2") + "C" + integer_field("3") + "D" +
+        integer_field("4")}},
+      {"nine items in one record", {"A", 1, "B", 2, "C", 3, "D", 4, "E"},
+       {" A" + integer_field("1") + "B" + integer_field("2") + "C" + integer_field("3") + "D" +
+        integer_field("4") + "E"}},
   };
   for (const write_case& c : cases) {
     recording_sink sink;

@@ -105,6 +105,9 @@ TEST(RealTextTest, Layouts) {
       {1.0e38f, "1.000000E+38"},
       {-4.371139e-08f, "-4.371139E-08"},
       {33554432.0f, "3.355443E+07"},  // 2^25
+      {0x1p-33f, "1.164153E-10"},      // the smallest of the values found in 64 bits
+      {from_bits(0x2effffffu), "1.164153E-10"},  // the largest below it
+      {-0.0625f, "-6.250000E-02"},
   };
   for (const auto& c : cases) EXPECT_EQ(real_text(c.value), c.text) << c.text;
 }
