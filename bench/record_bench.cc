@@ -108,6 +108,39 @@ void write_facet_records(benchmark::State& state) {
 }
 BENCHMARK(write_facet_records);
 
+// A facet record as frustum writes it: the counts as a text, then the node
+// numbers.
+void write_text_facet_records(benchmark::State& state) {
+  std::vector<int32_t> values = sample_integers();
+  null_sink sink;
+  size_t i = 0;
+  for (auto _ : state) {
+    free_form_write(sink, {"3 1 ", values[i] & 0xfffff, values[i + 1] & 0xfffff, values[i + 2] & 0xfffff});
+    i = (i + 3) % (values.size() - 2);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 4);
+  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+}
+BENCHMARK(write_text_facet_records);
+
+// The facet record of write_facet_records built item by item, as modelfix
+// writes a facet of any length.
+void write_facet_records_by_item(benchmark::State& state) {
+  std::vector<int32_t> values = sample_integers();
+  null_sink sink;
+  size_t i = 0;
+  for (auto _ : state) {
+    free_form_writer writer(sink);
+    writer.item(4).item(1);
+    for (size_t k = i; k < i + 4; ++k) writer.item(values[k]);
+    writer.end();
+    i = (i + 4) % (values.size() - 3);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
+  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+}
+BENCHMARK(write_facet_records_by_item);
+
 // The lines that the writes above give, to be read back.
 class line_collector final : public record_sink {
  public:

@@ -88,7 +88,7 @@ class ff_item {
   kind kind_;
 };
 
-inline int ff_item::put_in_one_record(std::span<const ff_item> items, char* record) {
+[[gnu::always_inline]] inline int ff_item::put_in_one_record(std::span<const ff_item> items, char* record) {
   if (items.size() > MAX_ONE_RECORD_ITEMS) return -1;
   // First where each item ends, the leading blank counted: an item of
   // width w fits when w < room left, that is when the record stays within
@@ -137,7 +137,7 @@ inline int ff_item::put_in_one_record(std::span<const ff_item> items, char* reco
 void free_form_write_in_records(record_sink& sink, std::span<const ff_item> items);
 
 // Writes `items` as one free-form write.
-inline void free_form_write(record_sink& sink, std::span<const ff_item> items) {
+[[gnu::always_inline]] inline void free_form_write(record_sink& sink, std::span<const ff_item> items) {
   char record[1 + FREE_FORM_ROOM];
   int length = ff_item::put_in_one_record(items, record);
   if (length >= 0) [[likely]]
@@ -146,7 +146,8 @@ inline void free_form_write(record_sink& sink, std::span<const ff_item> items) {
     free_form_write_in_records(sink, items);
 }
 
-inline void free_form_write(record_sink& sink, std::initializer_list<ff_item> items) {
+[[gnu::always_inline]] inline void free_form_write(record_sink& sink,
+                                                  std::initializer_list<ff_item> items) {
   free_form_write(sink, std::span<const ff_item>(items.begin(), items.size()));
 }
 
