@@ -115,7 +115,9 @@ void write_text_facet_records(benchmark::State& state) {
   null_sink sink;
   size_t i = 0;
   for (auto _ : state) {
-    free_form_write(sink, {"3 1 ", values[i] & 0xfffff, values[i + 1] & 0xfffff, values[i + 2] & 0xfffff});
+    // Node numbers below 2^20.
+    int32_t a = values[i] & 0xfffff, b = values[i + 1] & 0xfffff, c = values[i + 2] & 0xfffff;
+    free_form_write(sink, {"3 1 ", a, b, c});
     i = (i + 3) % (values.size() - 2);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 4);

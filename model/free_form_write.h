@@ -50,6 +50,12 @@ class free_form_writer {
   bool last_numeric_ = false;
 };
 
+class ff_item;
+
+// Writes `items` as one free-form write.  (Defined below.)
+inline void free_form_write(record_sink& sink, std::initializer_list<ff_item> items);
+inline void free_form_write(record_sink& sink, std::span<const ff_item> items);
+
 // An item of a one-call write.  A float is a real item; wider floating
 // types must be stored into a real first.  Small, so that the list of a
 // write is built in a few stores.
@@ -58,6 +64,7 @@ class ff_item {
   ff_item(int32_t value) : integer_(value), kind_(kInteger) {}
   ff_item(real value) : real_(value.value()), kind_(kReal) {}
   ff_item(float value) : real_(value), kind_(kReal) {}
+  // Texts are shorter than 2^32 characters.
   ff_item(std::string_view text)
       : text_(text.data()), length_(static_cast<uint32_t>(text.size())), kind_(kText) {}
   ff_item(const char* text) : ff_item(std::string_view(text)) {}
@@ -66,18 +73,12 @@ class ff_item {
 
   void add_to(free_form_writer& writer) const;
 
-  // Most writes fit one record: then no item starts a record or breaks,
-  // the leading blank stands in column 1 and each item takes its width
-  // straight after the one before.  Puts `items` so into `record` (room
-  // for the leading blank and FREE_FORM_ROOM columns) and gives the
-  // record's length, or -1 when they do not fit one record.  Inline, so
-  // that a write's list, whose kinds and texts are known where it is
-  // written, is put together without looking at them.
+ private:
+  friend void free_form_write(record_sink& sink, std::span<const ff_item> items);
   static int put_in_one_record(std::span<const ff_item> items, char* record);
-  // The most items put so; longer writes go item by item.
+  // The most items that put_in_one_record takes.
   static constexpr size_t MAX_ONE_RECORD_ITEMS = 8;
 
- private:
   enum kind : uint8_t { kInteger, kReal, kText };
   union {
     int32_t integer_;
@@ -88,14 +89,25 @@ class ff_item {
   kind kind_;
 };
 
-[[gnu::always_inline]] inline int ff_item::put_in_one_record(std::span<const ff_item> items, char* record) {
+// Most writes fit one record: then no item starts a record or breaks, the
+// leading blank stands in column 1 and each item takes its width straight
+// after the one before.  Puts `items` so into `record` (room for the
+// leading blank and FREE_FORM_ROOM columns) and gives the record's length,
+// or -1 when they do not fit one record or are more than
+// MAX_ONE_RECORD_ITEMS.
+//
+// Always inline: where a write is called its items' kinds and texts are
+// known, so the columns of every item are known too and only the numbers
+// are left to put.  The kinds and the columns are kept in arrays of their
+// own so that they stay known across the calls that put the numbers.
+[[gnu::always_inline]] inline int ff_item::put_in_one_record(std::span<const ff_item> items,
+                                                             char* record) {
   if (items.size() > MAX_ONE_RECORD_ITEMS) return -1;
-  // First where each item ends, the leading blank counted: an item of
-  // width w fits when w < room left, that is when the record stays within
-  // FREE_FORM_ROOM columns all told (an empty text always fits).  Where
-  // the items are known this is known too, before anything is put.
-  int end[MAX_ONE_RECORD_ITEMS] = {};
+  // Where each item ends, the leading blank counted.  An item of width w
+  // fits when w < room left, that is when the record then stays within
+  // FREE_FORM_ROOM columns (an empty text always fits).
   kind kinds[MAX_ONE_RECORD_ITEMS] = {};
+  int end[MAX_ONE_RECORD_ITEMS] = {};
   int length = 1;
   bool last_numeric = false;
 #pragma GCC unroll 8
@@ -103,7 +115,7 @@ class ff_item {
     const ff_item& one = items[i];
     kinds[i] = one.kind_;
     if (one.kind_ == kText) {
-      if (one.length_ > static_cast<uint32_t>(FREE_FORM_ROOM)) return -1;
+      if (one.length_ >= FREE_FORM_ROOM) return -1;
       length += static_cast<int>(one.length_);
     } else {
       length += (one.kind_ == kInteger ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH) + last_numeric;
@@ -133,11 +145,11 @@ class ff_item {
   return length == 1 ? 0 : length;
 }
 
-// Writes `items`, which do not fit one record, through a free_form_writer.
+// Writes `items` item by item through a free_form_writer.
 void free_form_write_in_records(record_sink& sink, std::span<const ff_item> items);
 
-// Writes `items` as one free-form write.
-[[gnu::always_inline]] inline void free_form_write(record_sink& sink, std::span<const ff_item> items) {
+[[gnu::always_inline]] inline void free_form_write(record_sink& sink,
+                                                  std::span<const ff_item> items) {
   char record[1 + FREE_FORM_ROOM];
   int length = ff_item::put_in_one_record(items, record);
   if (length >= 0) [[likely]]

@@ -218,17 +218,20 @@ text_window integer_text(int32_t value) {
   uint64_t whole = (values | (ZERO_XOR_BLANK << 8)) | (negative * MINUS_XOR_BLANK);
   text.front = (whole << (8 * (8 - e))) ^ BLANKS;
   uint64_t from_last_whole = (values >> (8 * e)) + ASCII_ZEROS;
-  text.back = (from_last_whole & 0xff) | (uint64_t{'.'} << 8) | ((from_last_whole << 8) & ~uint64_t{0xffff});
+  text.back = (from_last_whole & 0xff) | (uint64_t{'.'} << 8) |
+              ((from_last_whole << 8) & ~uint64_t{0xffff});
   text.length = e + 7 + static_cast<int>(negative);
   return text;
 }
 
-// The four characters E+xx of the exponents -46 to 38, at the exponent
-// plus 46.
+// The four characters E+xx of the exponents MIN_EXPONENT to MAX_EXPONENT
+// (e - 1 of every single-precision value lies within them), at the
+// exponent less MIN_EXPONENT.
 constexpr int MIN_EXPONENT = -46;
-constexpr std::array<uint32_t, 38 - MIN_EXPONENT + 1> exponent_marks() {
-  std::array<uint32_t, 38 - MIN_EXPONENT + 1> table{};
-  for (int exponent = MIN_EXPONENT; exponent <= 38; ++exponent) {
+constexpr int MAX_EXPONENT = 38;
+constexpr std::array<uint32_t, MAX_EXPONENT - MIN_EXPONENT + 1> exponent_marks() {
+  std::array<uint32_t, MAX_EXPONENT - MIN_EXPONENT + 1> table{};
+  for (int exponent = MIN_EXPONENT; exponent <= MAX_EXPONENT; ++exponent) {
     uint32_t magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
     uint32_t sign = exponent < 0 ? '-' : '+';
     table[exponent - MIN_EXPONENT] =
@@ -237,16 +240,18 @@ constexpr std::array<uint32_t, 38 - MIN_EXPONENT + 1> exponent_marks() {
   return table;
 }
 
-constexpr std::array<uint32_t, 38 - MIN_EXPONENT + 1> EXPONENT_MARKS = exponent_marks();
+constexpr std::array<uint32_t, MAX_EXPONENT - MIN_EXPONENT + 1> EXPONENT_MARKS = exponent_marks();
 
 // The exponent layout d.ddddddE+xx of the seven digits `digits7` for the
 // decimal exponent e.
 [[gnu::always_inline]] inline text_window exponent_text(uint32_t digits7, int e, uint64_t negative) {
   // A 0, then the seven digits: the first goes in front of the point.
   uint64_t digits = eight_digit_values(digits7) + ASCII_ZEROS;
-  uint64_t mantissa = ((digits >> 8) & 0xff) | (uint64_t{'.'} << 8) | (digits & ~uint64_t{0xffff});
+  uint64_t mantissa =
+      ((digits >> 8) & 0xff) | (uint64_t{'.'} << 8) | (digits & ~uint64_t{0xffff});
   text_window text;
-  text.back = (mantissa >> 32) | (static_cast<uint64_t>(EXPONENT_MARKS[e - 1 - MIN_EXPONENT]) << 32);
+  uint64_t mark = EXPONENT_MARKS[e - 1 - MIN_EXPONENT];
+  text.back = (mantissa >> 32) | (mark << 32);
   // The minus sign in the blank in front of the text.
   text.front = ((mantissa << 32) | (BLANKS >> 32)) ^ ((negative * MINUS_XOR_BLANK) << 24);
   text.length = 12 + static_cast<int>(negative);
