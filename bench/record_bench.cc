@@ -79,67 +79,56 @@ void format_integers(benchmark::State& state) {
 }
 BENCHMARK(format_integers);
 
-// A node record: three real items.
-void write_node_records(benchmark::State& state) {
-  fp_reset();
-  std::vector<float> values = sample_reals();
+// Writes a record of `items` items from each `step` values in turn with
+// `write(sink, first value)`.
+template <typename Value, typename Write>
+void write_records(benchmark::State& state, const std::vector<Value>& values, int items,
+                   size_t step, Write write) {
   null_sink sink;
   size_t i = 0;
   for (auto _ : state) {
-    free_form_write(sink, {values[i], values[i + 1], values[i + 2]});
-    i = (i + 3) % (values.size() - 2);
+    write(sink, values.data() + i);
+    i = (i + step) % (values.size() - step + 1);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 3);
+  state.SetItemsProcessed(int64_t(state.iterations()) * items);
   state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+}
+
+// A node record: three real items.
+void write_node_records(benchmark::State& state) {
+  fp_reset();
+  write_records(state, sample_reals(), 3, 3, [](record_sink& sink, const float* v) {
+    free_form_write(sink, {v[0], v[1], v[2]});
+  });
 }
 BENCHMARK(write_node_records);
 
 // A facet record as modelfix writes it: six integer items.
 void write_facet_records(benchmark::State& state) {
-  std::vector<int32_t> values = sample_integers();
-  null_sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
-    free_form_write(sink, {4, 1, values[i], values[i + 1], values[i + 2], values[i + 3]});
-    i = (i + 4) % (values.size() - 3);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
-  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+  write_records(state, sample_integers(), 6, 4, [](record_sink& sink, const int32_t* v) {
+    free_form_write(sink, {4, 1, v[0], v[1], v[2], v[3]});
+  });
 }
 BENCHMARK(write_facet_records);
 
-// A facet record as frustum writes it: the counts as a text, then the node
-// numbers.
+// A facet record as frustum writes it: the counts as a text, then node
+// numbers below 2^20.
 void write_text_facet_records(benchmark::State& state) {
-  std::vector<int32_t> values = sample_integers();
-  null_sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
-    // Node numbers below 2^20.
-    int32_t a = values[i] & 0xfffff, b = values[i + 1] & 0xfffff, c = values[i + 2] & 0xfffff;
-    free_form_write(sink, {"3 1 ", a, b, c});
-    i = (i + 3) % (values.size() - 2);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 4);
-  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+  write_records(state, sample_integers(), 4, 3, [](record_sink& sink, const int32_t* v) {
+    free_form_write(sink, {"3 1 ", v[0] & 0xfffff, v[1] & 0xfffff, v[2] & 0xfffff});
+  });
 }
 BENCHMARK(write_text_facet_records);
 
 // The facet record of write_facet_records built item by item, as modelfix
 // writes a facet of any length.
 void write_facet_records_by_item(benchmark::State& state) {
-  std::vector<int32_t> values = sample_integers();
-  null_sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
+  write_records(state, sample_integers(), 6, 4, [](record_sink& sink, const int32_t* v) {
     free_form_writer writer(sink);
     writer.item(4).item(1);
-    for (size_t k = i; k < i + 4; ++k) writer.item(values[k]);
+    for (int k = 0; k < 4; ++k) writer.item(v[k]);
     writer.end();
-    i = (i + 4) % (values.size() - 3);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
-  state.SetBytesProcessed(int64_t(sink.characters_ + 2 * state.iterations()));
+  });
 }
 BENCHMARK(write_facet_records_by_item);
 
