@@ -76,8 +76,8 @@ static_assert(std::endian::native == std::endian::little,
 
 constexpr uint64_t ASCII_ZEROS = 0x3030303030303030;
 constexpr uint64_t BLANKS = 0x2020202020202020;
-// A digit's value with this bit added is the digit's character with the
-// blank's bit taken away.
+// '0' ^ ' ' in every byte: a '0' less this is a blank, and a digit's value
+// with these bits set, XOR a blank, is the digit's character.
 constexpr uint64_t ZERO_XOR_BLANK = ASCII_ZEROS ^ BLANKS;
 constexpr uint64_t MINUS_XOR_BLANK = '-' ^ ' ';
 
@@ -212,10 +212,10 @@ text_window integer_text(int32_t value) {
   // A 0, then the seven digits.  The last eight characters are the last
   // whole digit, the point and the decimals (the digits after the whole
   // part, then zeros); the first eight are the other whole digits behind
-  // blanks, with the minus sign in the last blank.
+  // blanks, with the minus sign in the last blank (the place of the 0).
   uint64_t values = eight_digit_values(digits7);
   text_window text;
-  uint64_t whole = (values | (ZERO_XOR_BLANK << 8)) | (negative * MINUS_XOR_BLANK);
+  uint64_t whole = values | (ZERO_XOR_BLANK << 8) | (negative * MINUS_XOR_BLANK);
   text.front = (whole << (8 * (8 - e))) ^ BLANKS;
   uint64_t from_last_whole = (values >> (8 * e)) + ASCII_ZEROS;
   text.back = (from_last_whole & 0xff) | (uint64_t{'.'} << 8) |
