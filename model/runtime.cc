@@ -18,8 +18,10 @@ bool running = false;
 
 session& current_session() { return the_session; }
 
-int run_program(platform& sys, std::span<const std::string_view> arguments,
-                void (*body)()) {
+namespace {
+
+int run(platform& sys, std::span<const std::string_view> arguments, void (*body)(),
+        bool whole_process) {
   // Extended precision, rounding to nearest, every exception masked: the
   // stores check the flags of the exceptions that end a program.
   fpu_control_t control = _FPU_DEFAULT;
@@ -29,6 +31,7 @@ int run_program(platform& sys, std::span<const std::string_view> arguments,
 
   the_session = session{};
   the_session.sys = &sys;
+  the_session.whole_process = whole_process;
   the_session.arguments = arguments;
   the_session.input_is_terminal = sys.is_terminal(platform::kStandardInput);
   the_session.console_shared =
@@ -49,6 +52,13 @@ int run_program(platform& sys, std::span<const std::string_view> arguments,
   return exit_status;
 }
 
+}  // namespace
+
+int run_program(platform& sys, std::span<const std::string_view> arguments,
+                void (*body)()) {
+  return run(sys, arguments, body, false);
+}
+
 std::optional<std::string_view> program_argument(int n) {
   if (n < 1 || size_t(n) > the_session.arguments.size()) return std::nullopt;
   return the_session.arguments[size_t(n - 1)];
@@ -59,7 +69,7 @@ int program_main(int argc, char** argv, void (*body)()) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return run_program(posix_platform(), arguments, body);
+  return run(posix_platform(), arguments, body, true);
 }
 
 }  // namespace ftx

@@ -22,7 +22,7 @@ int run_program(platform& sys, std::span<const std::string_view> arguments,
 std::optional<std::string_view> program_argument(int n);
 
 // The entry of a program's executable: runs `body` on the real operating
-// system with argv[1..].
+// system with argv[1..]; the process ends in the stop that ends the run.
 int program_main(int argc, char** argv, void (*body)());
 
 }  // namespace ftx

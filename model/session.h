@@ -12,6 +12,9 @@ namespace ftx {
 
 struct session {
   platform* sys = nullptr;
+  // The run is the whole process (a program's executable), not a run in
+  // process under a test or a fuzzer.
+  bool whole_process = false;
   std::span<const std::string_view> arguments;
   bool input_is_terminal = false;
   // Standard input and standard output are both terminals.

@@ -1,6 +1,7 @@
 #include "model/stop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "model/session.h"
@@ -20,6 +21,12 @@ namespace {
   if (s.open_line_mark) {
     s.open_line_mark = false;
     write_quietly(platform::kStandardOutput, "\r\n");
+  }
+  if (s.whole_process) {
+    // The process ends here: unwinding to run_program would only cost the
+    // time of finding the way out.
+    finish_io_threads();
+    std::exit(exit_status);
   }
   throw program_end{exit_status};
 }

@@ -1,7 +1,9 @@
 // The four ways a run ends.  Each stop writes its message, runs the
 // end-of-program closing (every open file written out, closed and kept;
-// an open console line ended) and then throws `program_end`, which the
-// program's entry (run_program) turns into the exit status.  None returns.
+// an open console line ended) and then ends the run: a program's
+// executable exits there with the exit status; a run in process (under a
+// test or a fuzzer) throws `program_end`, which run_program turns into
+// the exit status.  None returns.
 #pragma once
 
 #include <string_view>
