@@ -411,6 +411,21 @@ TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) 
   EXPECT_EQ(integers({5, 1, 2, 3, 4, 5, 6}).substr(72), "\r\n " + field("6", 11) + "\r\n");
 }
 
+TEST(modelfix, writes_reversed_facets_of_four_and_more_corners_last_to_first) {
+  memory_platform sys;
+  sys.files["M.FTX"] = typed({
+      "T", "4", "1 6 2 5 0", "S", "0 0 0", "1 1 1", "0 1 1", "1 0 1", "0 0.5 -1", "2 2 2",
+      "4 1 3 2 4 5",    // facing the origin: one record, last to first
+      "5 1 3 2 4 5 6",  // the same, over two records
+  });
+  run_result result = run(sys, {"M", "C"});
+  EXPECT_EQ(result.exit_status, 0);
+  std::string file = sys.files["C.FTX"];
+  std::string facets = integers({4, 1, 5, 4, 2, 3}) + integers({5, 1, 6, 5, 4, 2, 3});
+  ASSERT_GE(file.size(), facets.size());
+  EXPECT_EQ(file.substr(file.size() - facets.size()), facets);
+}
+
 // --- Refusals: versions and limits --------------------------------------
 
 // A version 4 model with the given counts line and enough lines after it
