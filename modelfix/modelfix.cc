@@ -1,7 +1,6 @@
 #include "modelfix/modelfix.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <iterator>
 #include <span>
@@ -75,12 +74,18 @@ void check_node_numbers(std::span<const int32_t> corners, int32_t facet_number,
 // node numbers, in file order or last to first.
 void write_facet(stream& out, const facet_record& facet,
                  std::span<const int32_t> corners, bool reversed) {
-  // Up to four corners, the common facets, as one list of items.
-  if (corners.size() <= 4) {
-    std::array<ff_item, 6> items{facet.vertex_count, facet.surface_number, 0, 0, 0, 0};
-    size_t n = corners.size();
-    for (size_t k = 0; k < n; ++k) items[2 + k] = reversed ? corners[n - 1 - k] : corners[k];
-    free_form_write(as_sink(out), std::span<const ff_item>(items.data(), 2 + n));
+  // Triangles and quadrilaterals, the common facets, as one write whose
+  // layout is known where it is written.
+  const size_t n = corners.size();
+  auto corner = [&](size_t k) { return reversed ? corners[n - 1 - k] : corners[k]; };
+  if (n == 3) {
+    free_form_write(as_sink(out), {facet.vertex_count, facet.surface_number, corner(0), corner(1),
+                                   corner(2)});
+    return;
+  }
+  if (n == 4) {
+    free_form_write(as_sink(out), {facet.vertex_count, facet.surface_number, corner(0), corner(1),
+                                   corner(2), corner(3)});
     return;
   }
   free_form_writer writer(as_sink(out));
