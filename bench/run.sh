@@ -9,7 +9,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
-repeats="${1:-3}"
+repeats="${1:-5}"
 
 if command -v ninja >/dev/null; then
   generator=(-G Ninja); keep_going=(-k 0)

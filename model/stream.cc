@@ -1,5 +1,7 @@
 #include "model/stream.h"
 
+#include <emmintrin.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,6 +29,20 @@ bool same_letters(std::string_view a, std::string_view b) {
 }
 
 bool is_run_byte(char c) { return c == 26 || c == 0; }  // Ctrl-Z or NUL
+
+// The first CR or LF from `p` on, or `end` when there is none.
+const char* first_line_break(const char* p, const char* end) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned breaks = unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chars, cr), _mm_cmpeq_epi8(chars, lf))));
+    if (breaks != 0) return p + __builtin_ctz(breaks);
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
 
 // The data of a line: up to its first CR.
 std::string_view cut_at_cr(std::string_view raw) {
@@ -266,7 +282,23 @@ bool stream::next_block_line(std::string_view* line) {
       return true;
     }
     const char* start = buffer + cursor;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(length - cursor)));
+    const char* end = buffer + length;
+    if (!spans) {
+      // A line within the block: its data ends at its first CR or LF,
+      // and the line at its LF, most often straight after a CR.
+      const char* cut = first_line_break(start, end);
+      const char* lf = cut;
+      if (cut < end && *cut == '\r')
+        lf = cut + 1 < end && cut[1] == '\n'
+                 ? cut + 1
+                 : static_cast<const char*>(std::memchr(cut + 1, '\n', size_t(end - cut - 1)));
+      if (lf != nullptr && lf < end) {
+        *line = std::string_view(start, size_t(cut - start));
+        cursor = int(lf - buffer) + 1;
+        return true;
+      }
+    }
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
     if (lf) {
       std::string_view raw(start, size_t(lf - start));
       cursor = int(lf - buffer) + 1;
