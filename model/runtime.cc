@@ -59,6 +59,13 @@ int run_program(platform& sys, std::span<const std::string_view> arguments,
   return run(sys, arguments, body, false);
 }
 
+namespace {
+bool second_threads = true;
+}  // namespace
+
+void allow_second_threads(bool allowed) { second_threads = allowed; }
+bool second_threads_allowed() { return second_threads; }
+
 std::optional<std::string_view> program_argument(int n) {
   if (n < 1 || size_t(n) > the_session.arguments.size()) return std::nullopt;
   return the_session.arguments[size_t(n - 1)];

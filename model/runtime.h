@@ -18,6 +18,12 @@ namespace ftx {
 int run_program(platform& sys, std::span<const std::string_view> arguments,
                 void (*body)());
 
+// Whether a run may give work to second threads (long files written
+// behind and read ahead).  Nothing that a run shows or writes depends on
+// it; it is on unless a test compares a run without.
+void allow_second_threads(bool allowed);
+bool second_threads_allowed();
+
 // The n-th command-line argument (from 1), or nothing when it is absent.
 std::optional<std::string_view> program_argument(int n);
 

@@ -38,10 +38,6 @@ platform& settled_platform();
 // closing).
 void finish_io_threads();
 
-// Whether long files are written behind and read ahead (they are unless a
-// test compares a run without).
-void allow_io_threads(bool allowed);
-
 // Writes all of `data` to a standard stream, ignoring failures (the stops'
 // own messages).
 void write_quietly(int handle, std::string_view data);

@@ -9,6 +9,7 @@
 #include "model/session.h"
 #include "model/stop.h"
 #include "model/read_ahead.h"
+#include "model/runtime.h"
 #include "model/write_behind.h"
 
 namespace ftx {
@@ -111,7 +112,6 @@ constexpr int64_t WRITE_BEHIND_FROM = 64 * FILE_BLOCK_SIZE;
 constexpr int64_t READ_AHEAD_FROM = 64 * FILE_BLOCK_SIZE;
 write_behind behind;
 read_ahead ahead;
-bool io_threads_allowed = true;
 
 // Before anything else uses the position of the file of `s`.
 void stop_reading_ahead(const stream& s) {
@@ -176,8 +176,6 @@ void finish_io_threads() {
   ahead.stop();
   behind.finish();
 }
-
-void allow_io_threads(bool allowed) { io_threads_allowed = allowed; }
 
 void write_quietly(int handle, std::string_view data) {
   platform& sys = settled_platform();
@@ -248,7 +246,7 @@ bool stream::fill() {
     do {
       n = sys.read(fd, buffer, size_t(block_size()));
     } while (n == -EINTR);
-    if (n > 0 && io_threads_allowed && regular && block_start >= READ_AHEAD_FROM &&
+    if (n > 0 && second_threads_allowed() && regular && block_start >= READ_AHEAD_FROM &&
         ahead.owner() == nullptr)
       ahead.start(sys, handle, this);
   }
@@ -425,7 +423,7 @@ void stream::put(std::string_view bytes) {
 // any other is written here.
 void stream::write_out_full_block() {
   const void* owner = behind.pending_owner();
-  if (io_threads_allowed && regular && block_start >= WRITE_BEHIND_FROM &&
+  if (second_threads_allowed() && regular && block_start >= WRITE_BEHIND_FROM &&
       (owner == nullptr || owner == this)) {
     if (!behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length)))
       settled_platform();  // an earlier block failed: its stop

@@ -489,9 +489,9 @@ run_record run_with(const behind_case& c, bool behind) {
   sys.read_failure_at = c.read_failure_at;
   sys.files["A.FTX"] = "an old A.FTX, cut at the first write\r\n";
   sys.files["IN.FTX"] = long_input();
-  allow_io_threads(behind);
+  allow_second_threads(behind);
   run_record record{run_in_memory(sys, c.body), sys.files};
-  allow_io_threads(true);
+  allow_second_threads(true);
   EXPECT_EQ(sys.open_handles(), 0) << c.name;
   return record;
 }
