@@ -34,6 +34,12 @@ void write_behind::run() {
         waiter::THREAD_SPINS);
     if (handed_.load(std::memory_order_acquire) == next) return;  // stopping, nothing left
     slot& s = slots_[next % SLOT_COUNT];
+    // The next block, when there is one, is fetched into this processor's
+    // cache while the system writes this one.
+    if (handed_.load(std::memory_order_acquire) - next > 1) {
+      const char* ahead = slots_[(next + 1) % SLOT_COUNT].data;
+      for (size_t at = 0; at < SLOT_SIZE; at += 64) __builtin_prefetch(ahead + at);
+    }
     // After a failure the blocks are dropped until the program settles.
     if (!failed_.load(std::memory_order_relaxed)) write_slot(s);
     ++next;
