@@ -29,52 +29,49 @@ long take_all(read_ahead& ahead, std::string* taken) {
   return n;
 }
 
-TEST(ReadAheadTest, BlocksComeInOrderThenTheEnd) {
+// IN.FTX of numbered blocks, open, and read ahead from its start.
+struct reading_ahead {
+  explicit reading_ahead(long read_failure_at = -1) {
+    sys.files["IN.FTX"] = numbered_blocks();
+    sys.read_failure_at = read_failure_at;
+    handle = sys.open_existing("IN.FTX", file_access::read_only);
+    ahead.start(sys, handle, &owner);
+  }
   memory_platform sys;
-  sys.files["IN.FTX"] = numbered_blocks();
-  int handle = sys.open_existing("IN.FTX", file_access::read_only);
+  int handle;
   int owner = 0;
   read_ahead ahead;
-  ahead.start(sys, handle, &owner);
-  EXPECT_EQ(ahead.owner(), &owner);
+};
+
+TEST(ReadAheadTest, BlocksComeInOrderThenTheEnd) {
+  reading_ahead r;
+  EXPECT_EQ(r.ahead.owner(), &r.owner);
   std::string taken;
-  EXPECT_EQ(take_all(ahead, &taken), 0);
-  EXPECT_EQ(taken, sys.files["IN.FTX"]);
+  EXPECT_EQ(take_all(r.ahead, &taken), 0);
+  EXPECT_EQ(taken, r.sys.files["IN.FTX"]);
   char block[read_ahead::SLOT_SIZE];
-  EXPECT_EQ(ahead.next(block), 0);  // the end stays
-  ahead.stop();
-  EXPECT_EQ(ahead.owner(), nullptr);
+  EXPECT_EQ(r.ahead.next(block), 0);  // the end stays
+  r.ahead.stop();
+  EXPECT_EQ(r.ahead.owner(), nullptr);
 }
 
 TEST(ReadAheadTest, AFailureComesWhereTheReadWouldHaveFailed) {
-  memory_platform sys;
-  sys.files["IN.FTX"] = numbered_blocks();
-  sys.read_failure_at = 100 * 1024 + 10;
-  int handle = sys.open_existing("IN.FTX", file_access::read_only);
-  int owner = 0;
-  read_ahead ahead;
-  ahead.start(sys, handle, &owner);
+  reading_ahead r(100 * 1024 + 10);
   std::string taken;
-  EXPECT_EQ(take_all(ahead, &taken), -EIO);
-  EXPECT_EQ(taken, sys.files["IN.FTX"].substr(0, 100 * 1024 + 10));
-  ahead.stop();
+  EXPECT_EQ(take_all(r.ahead, &taken), -EIO);
+  EXPECT_EQ(taken, r.sys.files["IN.FTX"].substr(0, 100 * 1024 + 10));
 }
 
 TEST(ReadAheadTest, StoppedInTheMiddleAndStartedAgain) {
-  memory_platform sys;
-  sys.files["IN.FTX"] = numbered_blocks();
-  int handle = sys.open_existing("IN.FTX", file_access::read_only);
-  int owner = 0;
-  read_ahead ahead;
-  ahead.start(sys, handle, &owner);
+  reading_ahead r;
   char block[read_ahead::SLOT_SIZE];
-  ASSERT_EQ(ahead.next(block), 1024);
-  ahead.stop();  // the thread may be anywhere ahead: the caller seeks
-  sys.seek(handle, 1024);
-  ahead.start(sys, handle, &owner);
+  ASSERT_EQ(r.ahead.next(block), 1024);
+  r.ahead.stop();  // the thread may be anywhere ahead: the caller seeks
+  r.sys.seek(r.handle, 1024);
+  r.ahead.start(r.sys, r.handle, &r.owner);
   std::string taken;
-  EXPECT_EQ(take_all(ahead, &taken), 0);
-  EXPECT_EQ(taken, sys.files["IN.FTX"].substr(1024));
+  EXPECT_EQ(take_all(r.ahead, &taken), 0);
+  EXPECT_EQ(taken, r.sys.files["IN.FTX"].substr(1024));
 }
 
 }  // namespace
