@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "model/session.h"
-#include "model/stop.h"
 #include "model/read_ahead.h"
 #include "model/runtime.h"
+#include "model/session.h"
+#include "model/stop.h"
 #include "model/write_behind.h"
 
 namespace ftx {
