@@ -62,6 +62,11 @@ class posix final : public platform {
   }
 
   int truncate(int handle, int64_t length) override {
+    // A file already cut there is left alone: cutting an empty file to
+    // nothing would also make some file systems write it out in full at
+    // its close, as they do for a file replaced by cutting.
+    struct stat st;
+    if (fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(length)) return 0;
     return ftruncate(handle, off_t(length)) < 0 ? -errno : 0;
   }
 
