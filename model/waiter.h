@@ -37,9 +37,11 @@ class waiter {
   static constexpr int PROGRAM_SPINS = 4000;
   static constexpr int THREAD_SPINS = 200;
 
-  // Wakes the waiter if it sleeps.
+  // Wakes the waiter if it sleeps.  The first wake takes the waiter's
+  // word that it sleeps, so that the wakes after it, until the waiter has
+  // woken and looked again, cost no system call.
   void wake() {
-    if (asleep_.load(std::memory_order_seq_cst)) {
+    if (asleep_.load(std::memory_order_seq_cst) && asleep_.exchange(false, std::memory_order_seq_cst)) {
       wakes_.fetch_add(1, std::memory_order_seq_cst);
       syscall(SYS_futex, &wakes_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     }
