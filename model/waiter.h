@@ -20,7 +20,7 @@
 namespace ftx {
 
 class waiter {
-public:
+ public:
   // Tries enough for the program waiting on a thread, which gives it a
   // block in a microsecond or two; a thread waiting on the program tries
   // briefly, then dozes.
@@ -37,18 +37,15 @@ public:
   void wait_until(Ready ready, int spins, int dozes = 0) {
     for (int dozed = 0;; ++dozed) {
       for (int i = 0; i < spins; ++i) {
-        if (ready())
-          return;
+        if (ready()) return;
         __builtin_ia32_pause();
       }
       bool dozing = dozed < dozes;
       unsigned wakes = wakes_.load(std::memory_order_seq_cst);
       state_.store(dozing ? DOZING : SLEEPING, std::memory_order_seq_cst);
-      if (!ready())
-        sleep_unless_woken_since(wakes, dozing);
+      if (!ready()) sleep_unless_woken_since(wakes, dozing);
       state_.store(AWAKE, std::memory_order_relaxed);
-      if (ready())
-        return;
+      if (ready()) return;
     }
   }
 
@@ -66,12 +63,11 @@ public:
   void nudge() {
     int expected = SLEEPING;
     if (state_.load(std::memory_order_seq_cst) == SLEEPING &&
-        state_.compare_exchange_strong(expected, AWAKE,
-                                       std::memory_order_seq_cst))
+        state_.compare_exchange_strong(expected, AWAKE, std::memory_order_seq_cst))
       wake_now();
   }
 
-private:
+ private:
   enum : int { AWAKE, DOZING, SLEEPING };
 
   void wake_now() {
@@ -83,8 +79,7 @@ private:
   // a doze ends by itself.
   void sleep_unless_woken_since(unsigned wakes, bool dozing) {
     timespec doze{0, DOZE_NANOSECONDS};
-    syscall(SYS_futex, &wakes_, FUTEX_WAIT_PRIVATE, wakes,
-            dozing ? &doze : nullptr, nullptr, 0);
+    syscall(SYS_futex, &wakes_, FUTEX_WAIT_PRIVATE, wakes, dozing ? &doze : nullptr, nullptr, 0);
   }
 
   static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned) &&
@@ -93,4 +88,4 @@ private:
   std::atomic<int> state_{AWAKE};
 };
 
-} // namespace ftx
+}  // namespace ftx

@@ -20,7 +20,7 @@
 namespace ftx {
 
 class write_behind {
-public:
+ public:
   static constexpr int SLOT_COUNT = 128;
   static constexpr size_t SLOT_SIZE = 1024;
   // A thread that has gone to sleep, rather than dozing, is woken once
@@ -31,24 +31,23 @@ public:
   // not be written, and the error of its write (a negated errno value);
   // no owner when every block was written.
   struct failure {
-    const void *owner = nullptr;
+    const void* owner = nullptr;
     long error = 0;
   };
 
   write_behind() = default;
   ~write_behind();
-  write_behind(const write_behind &) = delete;
-  write_behind &operator=(const write_behind &) = delete;
+  write_behind(const write_behind&) = delete;
+  write_behind& operator=(const write_behind&) = delete;
 
   // Hands over `size` (at most SLOT_SIZE) bytes for `handle`, to be
   // written on `sys`; `owner` names the stream they belong to.  Waits
   // while every slot is taken.  Gives false, taking nothing, when an
   // earlier block has failed: the caller settles to learn which.
-  bool hand_over(platform &sys, int handle, const void *owner, const char *data,
-                 size_t size);
+  bool hand_over(platform& sys, int handle, const void* owner, const char* data, size_t size);
 
   // The owner of the blocks on their way, or nullptr when none are.
-  const void *pending_owner() const { return pending_owner_; }
+  const void* pending_owner() const { return pending_owner_; }
 
   // Waits until every block handed over is written or dropped; gives the
   // first failure and forgets it.  The thread then rests.
@@ -57,17 +56,17 @@ public:
   // Settles and ends the thread (the end of a run).
   void finish();
 
-private:
+ private:
   struct slot {
-    platform *sys;
+    platform* sys;
     int handle;
-    const void *owner;
+    const void* owner;
     size_t size;
     char data[SLOT_SIZE];
   };
 
   void run();
-  void write_slot(slot &s);
+  void write_slot(slot& s);
   // Waits until block `target` - 1 is done (every block, for the count of
   // blocks handed over).
   void wait_for_done(unsigned target);
@@ -84,8 +83,8 @@ private:
   // The first failure, written by the thread before it sets failed_.
   std::atomic<bool> failed_{false};
   failure first_failure_;
-  const void *pending_owner_ = nullptr;
+  const void* pending_owner_ = nullptr;
   std::thread thread_;
 };
 
-} // namespace ftx
+}  // namespace ftx

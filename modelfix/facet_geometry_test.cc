@@ -22,7 +22,7 @@ uint32_t bits(float value) {
 }
 
 // Equal to the 7 significant digits that a report prints.
-void expect_printed_equal(float actual, float expected, const char *what) {
+void expect_printed_equal(float actual, float expected, const char* what) {
   if (expected == 0.0f) {
     EXPECT_EQ(actual, 0.0f) << what;
   } else {
@@ -31,7 +31,7 @@ void expect_printed_equal(float actual, float expected, const char *what) {
 }
 
 struct triangle_case {
-  const char *what;
+  const char* what;
   point p1, p2, p3;
   float area, ux, uy, uz;
 };
@@ -39,10 +39,9 @@ struct triangle_case {
 class triangle_table : public ::testing::TestWithParam<triangle_case> {};
 
 TEST_P(triangle_table, gives_area_and_unit_normal) {
-  const triangle_case &c = GetParam();
+  const triangle_case& c = GetParam();
   real area = 7.0f;
-  unit_normal normal{real::exactly(7.0f), real::exactly(7.0f),
-                     real::exactly(7.0f)};
+  unit_normal normal{real::exactly(7.0f), real::exactly(7.0f), real::exactly(7.0f)};
   triangle_area_normal(c.p1, c.p2, c.p3, area, normal);
   expect_printed_equal(area.value(), c.area, "area");
   EXPECT_EQ(normal.ux.value(), c.ux);
@@ -53,33 +52,30 @@ TEST_P(triangle_table, gives_area_and_unit_normal) {
 INSTANTIATE_TEST_SUITE_P(
     edge_cases, triangle_table,
     ::testing::Values(
-        triangle_case{"unit_right_triangle", at(0, 0, 0), at(1, 0, 0),
-                      at(0, 1, 0), 0.5f, 0, 0, 1},
-        triangle_case{"the_same_clockwise", at(0, 0, 0), at(0, 1, 0),
-                      at(1, 0, 0), 0.5f, 0, 0, -1},
-        triangle_case{"facing_plus_x", at(1, 0, 0), at(1, 1, 0), at(1, 0, 1),
-                      0.5f, 1, 0, 0},
-        triangle_case{"short_edge_p1p2", at(0, 0, 0), at(9.9e-6f, 0, 0),
-                      at(0, 1, 0), 0, 0, 0, 0},
-        triangle_case{"short_edge_p1p3", at(0, 0, 0), at(0, 1, 0),
-                      at(0, 0, 9.9e-6f), 0, 0, 0, 0},
-        triangle_case{"edge_p1p2_at_the_limit_passes", at(0, 0, 0),
-                      at(1.0e-5f, 0, 0), at(0, 1, 0), 5.0e-6f, 0, 0, 1},
-        triangle_case{"short_edge_p2p3_alone_is_no_reason_to_stop", at(0, 0, 0),
-                      at(2.0e-5f, 0, 0), at(2.0e-5f, 1.0e-6f, 0), 9.999932e-12f,
+        triangle_case{"unit_right_triangle", at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), 0.5f,
                       0, 0, 1},
-        triangle_case{"on_one_line_p1_at_an_end", at(0, 0, 0), at(1, 0, 0),
-                      at(2, 0, 0), 0, 0, 0, 0},
-        triangle_case{"p2_equal_to_p3", at(0, 0, 0), at(1, 1, 1), at(1, 1, 1),
+        triangle_case{"the_same_clockwise", at(0, 0, 0), at(0, 1, 0), at(1, 0, 0), 0.5f, 0,
+                      0, -1},
+        triangle_case{"facing_plus_x", at(1, 0, 0), at(1, 1, 0), at(1, 0, 1), 0.5f, 1, 0, 0},
+        triangle_case{"short_edge_p1p2", at(0, 0, 0), at(9.9e-6f, 0, 0), at(0, 1, 0), 0, 0,
+                      0, 0},
+        triangle_case{"short_edge_p1p3", at(0, 0, 0), at(0, 1, 0), at(0, 0, 9.9e-6f), 0, 0,
+                      0, 0},
+        triangle_case{"edge_p1p2_at_the_limit_passes", at(0, 0, 0), at(1.0e-5f, 0, 0),
+                      at(0, 1, 0), 5.0e-6f, 0, 0, 1},
+        triangle_case{"short_edge_p2p3_alone_is_no_reason_to_stop", at(0, 0, 0),
+                      at(2.0e-5f, 0, 0), at(2.0e-5f, 1.0e-6f, 0), 9.999932e-12f, 0, 0, 1},
+        triangle_case{"on_one_line_p1_at_an_end", at(0, 0, 0), at(1, 0, 0), at(2, 0, 0),
                       0, 0, 0, 0},
+        triangle_case{"p2_equal_to_p3", at(0, 0, 0), at(1, 1, 1), at(1, 1, 1), 0, 0, 0, 0},
         // cos_a is stored as 0.99999988; the exact area would be 250.
-        triangle_case{"long_and_thin", at(0, 0, 0), at(1000, 0, 0),
-                      at(1000, 0.5f, 0), 244.1406f, 0, 0, 1},
+        triangle_case{"long_and_thin", at(0, 0, 0),
+                      at(1000, 0, 0), at(1000, 0.5f, 0), 244.1406f, 0, 0, 1},
         // The cross product is zero while the rounded edges still give an
         // angle at P1: the normal is zero, the area stays as computed.
-        triangle_case{"on_one_line_p1_inside", at(0, 0, 0), at(-0.3f, 0, 0),
-                      at(1, 0, 0), 1.035801e-04f, 0, 0, 0}),
-    [](const auto &info) { return std::string(info.param.what); });
+        triangle_case{"on_one_line_p1_inside", at(0, 0, 0), at(-0.3f, 0, 0), at(1, 0, 0),
+                      1.035801e-04f, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(triangle_area_normal, rounds_at_every_store) {
   // A triangle whose results change by one unit in the last place when h,
@@ -88,8 +84,7 @@ TEST(triangle_area_normal, rounds_at_every_store) {
   unit_normal normal;
   triangle_area_normal(at(-0x1.590c7cp+2f, 0x1.9df04p+0f, 0x1.97721p+1f),
                        at(-0x1.0fb49p+0f, -0x1.d66eecp+2f, 0x1.7d8b5p+2f),
-                       at(-0x1.612deap+2f, 0x1.c558p-1f, 0x1.7f4bep+0f), area,
-                       normal);
+                       at(-0x1.612deap+2f, 0x1.c558p-1f, 0x1.7f4bep+0f), area, normal);
   EXPECT_EQ(bits(area.value()), 0x4117fdfau);
   EXPECT_EQ(bits(normal.ux.value()), 0x3f6718f6u);
   EXPECT_EQ(bits(normal.uy.value()), 0x3ebb374cu);
@@ -98,10 +93,10 @@ TEST(triangle_area_normal, rounds_at_every_store) {
 
 // The nodes of the frustum of height 2 and radii 1 as a model file holds
 // them, and its facets in file order.
-const real kFrustumX[] = {0.0f,  -1.0f,         5.000001E-01f, 4.999999E-01f,
+const real kFrustumX[] = {0.0f, -1.0f, 5.000001E-01f, 4.999999E-01f,
                           -1.0f, 5.000001E-01f, 4.999999E-01f, 0.0f};
-const real kFrustumY[] = {0.0f, -0.0f,          -8.660254E-01f, 8.660254E-01f,
-                          0.0f, -8.660254E-01f, 8.660254E-01f,  0.0f};
+const real kFrustumY[] = {0.0f, -0.0f, -8.660254E-01f, 8.660254E-01f,
+                          0.0f, -8.660254E-01f, 8.660254E-01f, 0.0f};
 const real kFrustumZ[] = {0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 2.0f};
 const node_positions kFrustum{kFrustumX, kFrustumY, kFrustumZ};
 
@@ -113,22 +108,21 @@ struct fan_step {
 
 TEST(fan, sums_the_frustum_facet_by_facet_in_file_order) {
   const fan_step steps[] = {
-      {{3, 2, 1}, 0.0f, 0.43301263f},   {{4, 3, 1}, 0.0f, 0.86602533f},
-      {{2, 4, 1}, 0.0f, 1.2990379f},    {{6, 5, 2, 3}, 0.49999997f, 4.7631397f},
-      {{7, 6, 3, 4}, 0.5f, 8.2272415f}, {{5, 7, 4, 2}, 0.5f, 11.691343f},
-      {{8, 5, 6}, 2.0f, 12.124356f},    {{8, 6, 7}, 2.0f, 12.557369f},
+      {{3, 2, 1}, 0.0f, 0.43301263f},        {{4, 3, 1}, 0.0f, 0.86602533f},
+      {{2, 4, 1}, 0.0f, 1.2990379f},         {{6, 5, 2, 3}, 0.49999997f, 4.7631397f},
+      {{7, 6, 3, 4}, 0.5f, 8.2272415f},      {{5, 7, 4, 2}, 0.5f, 11.691343f},
+      {{8, 5, 6}, 2.0f, 12.124356f},         {{8, 6, 7}, 2.0f, 12.557369f},
       {{8, 7, 5}, 2.0f, 12.990382f},
   };
   real total_area = 0.0f;
-  for (const fan_step &step : steps) {
+  for (const fan_step& step : steps) {
     unit_normal normal;
     add_first_triangle(step.vertex_list, kFrustum, total_area, normal);
     real dot = orientation_dot(kFrustum.at(step.vertex_list[0]), normal);
     add_rest_of_fan(step.vertex_list, kFrustum, total_area);
     EXPECT_EQ(dot.value(), step.dot) << "facet " << step.vertex_list[0];
     EXPECT_FALSE(is_reversed(dot));
-    EXPECT_EQ(total_area.value(), step.total_area)
-        << "facet " << step.vertex_list[0];
+    EXPECT_EQ(total_area.value(), step.total_area) << "facet " << step.vertex_list[0];
   }
 }
 
@@ -175,8 +169,7 @@ TEST(fan, facets_of_fewer_than_three_corners_add_nothing_and_have_no_normal) {
   std::vector<int32_t> earlier = {1, 2, 3};
   for (size_t n = 0; n < 3; ++n) {
     real total_area = 2.0f;
-    unit_normal normal{real::exactly(7.0f), real::exactly(7.0f),
-                       real::exactly(7.0f)};
+    unit_normal normal{real::exactly(7.0f), real::exactly(7.0f), real::exactly(7.0f)};
     std::span<const int32_t> corners(earlier.data(), n);
     add_first_triangle(corners, nodes, total_area, normal);
     add_rest_of_fan(corners, nodes, total_area);
@@ -195,38 +188,17 @@ TEST(fan, facets_of_fewer_than_three_corners_add_nothing_and_have_no_normal) {
 TEST(fan, quadrilaterals_run_deferred_as_the_checked_steps_run_them) {
   std::vector<point> corners = {
       // A square, a kite and a bent quadrilateral.
-      at(0, 0, 0),
-      at(1, 0, 0),
-      at(1, 1, 0),
-      at(0, 1, 0),
-      at(1, 2, 3),
-      at(2, 2, 3.5f),
-      at(1.5f, 3, 4),
-      at(0.5f, 2.5f, 3),
+      at(0, 0, 0), at(1, 0, 0), at(1, 1, 0), at(0, 1, 0),
+      at(1, 2, 3), at(2, 2, 3.5f), at(1.5f, 3, 4), at(0.5f, 2.5f, 3),
       // The second triangle has a short edge, then the first.
-      at(0, 0, 1),
-      at(1, 0, 1),
-      at(0, 1e-6f, 1),
-      at(0, 5e-6f, 1),
-      at(0, 0, 1),
-      at(5e-6f, 0, 1),
-      at(1, 1, 1),
-      at(0, 1, 1),
+      at(0, 0, 1), at(1, 0, 1), at(0, 1e-6f, 1), at(0, 5e-6f, 1),
+      at(0, 0, 1), at(5e-6f, 0, 1), at(1, 1, 1), at(0, 1, 1),
       // Three corners on one line: no angle at the first, or a zero cross
       // product.
-      at(0, 0, 0),
-      at(1, 0, 0),
-      at(2, 0, 0),
-      at(0, 1, 0),
-      at(0, 0, 0),
-      at(1, 1, 1),
-      at(0, 1, 0),
-      at(-0.3f, 0, 0),
+      at(0, 0, 0), at(1, 0, 0), at(2, 0, 0), at(0, 1, 0),
+      at(0, 0, 0), at(1, 1, 1), at(0, 1, 0), at(-0.3f, 0, 0),
       // The corners all in one place.
-      at(4, 4, 4),
-      at(4, 4, 4),
-      at(4, 4, 4),
-      at(4, 4, 4),
+      at(4, 4, 4), at(4, 4, 4), at(4, 4, 4), at(4, 4, 4),
   };
   // And quadrilaterals of every size and place.
   uint32_t seed = 2463534242u;
@@ -239,14 +211,12 @@ TEST(fan, quadrilaterals_run_deferred_as_the_checked_steps_run_them) {
   for (int k = 0; k < 4000; ++k) {
     float scale = std::ldexp(1.0f, int(next() % 60) - 30);
     for (int corner = 0; corner < 4; ++corner) {
-      auto coordinate = [&] {
-        return scale * (float(next() % 20001) / 10000.0f - 1.0f);
-      };
+      auto coordinate = [&] { return scale * (float(next() % 20001) / 10000.0f - 1.0f); };
       corners.push_back(at(coordinate(), coordinate(), coordinate()));
     }
   }
   std::vector<real> x, y, z;
-  for (const point &p : corners) {
+  for (const point& p : corners) {
     x.push_back(p.x);
     y.push_back(p.y);
     z.push_back(p.z);
@@ -264,10 +234,8 @@ TEST(fan, quadrilaterals_run_deferred_as_the_checked_steps_run_them) {
 
     real total = 1.5f;
     real dot;
-    ASSERT_TRUE(facet_steps_deferred(quadrilateral, nodes, total, &dot))
-        << "corner " << n;
-    EXPECT_EQ(bits(total.value()), bits(checked_total.value()))
-        << "corner " << n;
+    ASSERT_TRUE(facet_steps_deferred(quadrilateral, nodes, total, &dot)) << "corner " << n;
+    EXPECT_EQ(bits(total.value()), bits(checked_total.value())) << "corner " << n;
     EXPECT_EQ(bits(dot.value()), bits(checked_dot.value())) << "corner " << n;
   }
 
@@ -290,8 +258,7 @@ struct dot_case {
   float dot;
 };
 
-TEST(orientation_dot,
-     is_below_zero_exactly_when_the_normal_points_to_the_origin) {
+TEST(orientation_dot, is_below_zero_exactly_when_the_normal_points_to_the_origin) {
   const dot_case cases[] = {
       {at(0, 0, 1), at(1, 0, 1), at(0, 1, 1), 1.0f},
       {at(0, 0, 1), at(0, 1, 1), at(1, 0, 1), -1.0f},
@@ -300,7 +267,7 @@ TEST(orientation_dot,
       {at(1, 0, 0), at(0, 1, 0), at(-1, -1, 0), 0.0f},
       {at(1, 0, 0), at(-1, -1, 0), at(0, 1, 0), 0.0f},
   };
-  for (const dot_case &c : cases) {
+  for (const dot_case& c : cases) {
     real area;
     unit_normal normal;
     triangle_area_normal(c.p1, c.p2, c.p3, area, normal);
@@ -327,7 +294,7 @@ TEST(extents, widen_by_strict_comparisons) {
   model_extents e;
   start_extents(e);
   update_extents(e, -0.0f, 3.0f, 0.0f);
-  update_extents(e, 0.0f, -3.0f, -0.0f); // equal values leave the earlier one
+  update_extents(e, 0.0f, -3.0f, -0.0f);  // equal values leave the earlier one
   update_extents(e, 0.0f, 1.0f, -0.0f);
   EXPECT_EQ(bits(e.x_min.value()), bits(-0.0f));
   EXPECT_EQ(bits(e.x_max.value()), bits(-0.0f));
@@ -342,10 +309,10 @@ TEST(extents, beyond_the_start_values) {
   start_extents(e);
   update_extents(e, 1.0e30f, -1.0e30f, 2.0e30f);
   update_extents(e, 3.0e30f, -2.0e30f, 1.0e30f);
-  EXPECT_EQ(e.x_min.value(), 1.0e30f); // never below the start
+  EXPECT_EQ(e.x_min.value(), 1.0e30f);  // never below the start
   EXPECT_EQ(e.x_max.value(), 3.0e30f);
   EXPECT_EQ(e.y_min.value(), -2.0e30f);
-  EXPECT_EQ(e.y_max.value(), -1.0e30f); // never above the start
+  EXPECT_EQ(e.y_max.value(), -1.0e30f);  // never above the start
   EXPECT_EQ(e.z_min.value(), 1.0e30f);
   EXPECT_EQ(e.z_max.value(), 2.0e30f);
 }
@@ -365,13 +332,13 @@ TEST(triangle_area_normal, overflow_is_the_floating_point_error_stop) {
       // The edges are within it, the area is not.
       {at(0, 0, 0), at(2.0e38f, 0, 0), at(0, 2.0e38f, 0)},
   };
-  for (const auto &corners : cases) {
+  for (const auto& corners : cases) {
     std::copy(corners, corners + 3, g_corners);
     testing::memory_platform sys;
     testing::run_result result = testing::run_in_memory(sys, measure_corners);
     EXPECT_EQ(result.exit_status, 132);
-    EXPECT_EQ(result.error_output, "\r\nrun-time error M6104: MATH\r\n- "
-                                   "floating-point error: overflow\r\n");
+    EXPECT_EQ(result.error_output,
+              "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
     EXPECT_EQ(result.standard_output, "");
   }
 }
@@ -386,5 +353,5 @@ TEST(triangle_area_normal, on_one_line_with_p1_inside_is_no_stop) {
   EXPECT_EQ(result.error_output, "");
 }
 
-} // namespace
-} // namespace ftx
+}  // namespace
+}  // namespace ftx
