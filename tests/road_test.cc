@@ -2,6 +2,7 @@
 // a user runs them: a frustum made, checked, rotated and checked again,
 // and the largest dish that `modelfix` can take, and the next one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -104,6 +105,36 @@ TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
                integer_record({3, 1, 8, 7, 5});
   EXPECT_EQ(dir.entries(),
             (files{{"FRUSTRUM.FTX", frustum}, {"ROTATED.FTX", rotated}, {"OUT2.FTX", corrected}}));
+}
+
+// A model written over files that are there already: a longer one is cut
+// to the new model, an empty one (a second name keeps it) is written in
+// full.
+TEST(RoadTest, ModelWrittenOverLongerAndEmptyFiles) {
+  scratch_directory dir;
+  const std::string frustum = file_of(FRUSTUM_LINES);
+  dir.write("FRUSTRUM.FTX", frustum);
+  dir.write("ROTATED.FTX", frustum + frustum);
+  dir.write("EMPTY.FTX", "");
+  ASSERT_EQ(link(dir.file("EMPTY.FTX").c_str(), dir.file("TURNED.FTX").c_str()), 0);
+
+  const std::string answers = "1 1 1\n0 0 0\n90\n";
+  run_result r = run_executable("transform", dir.path(), answers, {"FRUSTRUM", "ROTATED"});
+  EXPECT_EQ(r.exit_status, 0);
+  r = run_executable("transform", dir.path(), answers, {"FRUSTRUM", "TURNED"});
+  EXPECT_EQ(r.exit_status, 0);
+  r = run_executable("transform", dir.path(), answers, {"FRUSTRUM", "FRESH"});
+  EXPECT_EQ(r.exit_status, 0);
+
+  std::string fresh, rotated, turned, empty;
+  ASSERT_TRUE(dir.read("FRESH.FTX", &fresh));
+  ASSERT_TRUE(dir.read("ROTATED.FTX", &rotated));
+  ASSERT_TRUE(dir.read("TURNED.FTX", &turned));
+  ASSERT_TRUE(dir.read("EMPTY.FTX", &empty));
+  EXPECT_LT(fresh.size(), 2 * frustum.size());
+  EXPECT_EQ(rotated, fresh);
+  EXPECT_EQ(turned, fresh);
+  EXPECT_EQ(empty, fresh);
 }
 
 // 187 rings and the horn give 187 * 187 + 9 = 34978 nodes and
