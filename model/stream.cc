@@ -703,6 +703,8 @@ void close_file_deleting(stream& s) {
 
 std::string_view stream_name(const stream& s) { return s.name; }
 
+bool is_ordinary_file(const stream& s) { return s.kind == stream_kind::disk && s.regular; }
+
 line_source& as_source(stream& s) { return target_of(s); }
 record_sink& as_sink(stream& s) { return target_of(s); }
 

@@ -58,6 +58,11 @@ void close_file_deleting(stream& s);
 // The name as opened (shown in error stops).
 std::string_view stream_name(const stream& s);
 
+// True for a file on disk that is an ordinary file: reading it touches
+// nothing that the program shows or writes (a device or a pipe under a
+// file name is no ordinary file).
+bool is_ordinary_file(const stream& s);
+
 // A stream is a line source for free-form reads and a record sink for
 // free-form writes.
 line_source& as_source(stream& s);

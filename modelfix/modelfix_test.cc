@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "model/runtime.h"
 #include "tests/memory_platform.h"
 #include "tests/program_run.h"
 
@@ -611,6 +614,134 @@ INSTANTIATE_TEST_SUITE_P(
                          node(kZero, "2.000000E+38", kZero) +
                          node("-2.000000E+38", kZero, kZero) + integers({4, 1, 1, 2, 3, 4})}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// --- Facets worked out ahead --------------------------------------------
+
+// A model of 700 facets over a grid of 800 nodes in the plane z = 1 and
+// four nodes after them for the facets of the cases: quadrilaterals, every
+// seventh facet a triangle, every third one listed clockwise (so that it
+// faces the origin and is reversed).  `facets` may be changed, by facet
+// number, before the text is made; `claimed` is the facet count of the
+// counts line (0: as many as there are).
+struct grid_model {
+  static constexpr int COLUMNS = 40, ROWS = 20, FACETS = 700;
+  std::vector<std::string> facets;
+  int claimed = 0;
+
+  static int node_at(int column, int row) { return row * COLUMNS + column + 1; }
+
+  grid_model() {
+    facets.push_back("");  // facet numbers from 1
+    for (int k = 0; k < FACETS; ++k) {
+      int column = k % (COLUMNS - 1), row = k / (COLUMNS - 1);
+      std::vector<int> corners = {node_at(column, row), node_at(column + 1, row),
+                                  node_at(column + 1, row + 1), node_at(column, row + 1)};
+      if (k % 7 == 3) corners.pop_back();
+      if (k % 3 == 1) std::reverse(corners.begin() + 1, corners.end());
+      std::string line = std::to_string(corners.size()) + " 1";
+      for (int n : corners) line += " " + std::to_string(n);
+      facets.push_back(line);
+    }
+  }
+
+  std::string text() const {
+    const int nodes = COLUMNS * ROWS + 4;
+    int count = claimed ? claimed : int(facets.size()) - 1;
+    std::string t = typed({"GRID", "3", "1 " + std::to_string(nodes) + " " +
+                                             std::to_string(count) + " 5 0",
+                           "S"});
+    for (int row = 0; row < ROWS; ++row)
+      for (int column = 0; column < COLUMNS; ++column)
+        t += std::to_string(column * 0.25) + " " + std::to_string(row * 0.5) + " 1\r\n";
+    // Nodes 801 to 804: a quadrilateral whose second triangle is beyond
+    // the range.
+    t += typed({"0 0 0", "1 0 0", "0 2E38 0", "-2E38 0 0"});
+    for (size_t k = 1; k < facets.size(); ++k) t += facets[k] + "\r\n";
+    return t;
+  }
+};
+
+struct ahead_case {
+  const char* what;
+  void (*change)(grid_model&);
+  std::vector<std::string> arguments = {"GRID", "OUT"};
+  long disk_space = -1;
+  long read_failure_at = -1;
+};
+
+struct ahead_record {
+  run_result result;
+  std::map<std::string, std::string> files;
+};
+
+ahead_record run_grid(const ahead_case& c, bool ahead) {
+  grid_model model;
+  if (c.change) c.change(model);
+  memory_platform sys;
+  sys.files["GRID.FTX"] = model.text();
+  sys.disk_space = c.disk_space;
+  sys.read_failure_at = c.read_failure_at;
+  allow_second_threads(ahead);
+  ahead_record record{run(sys, c.arguments), {}};
+  allow_second_threads(true);
+  record.files = sys.files;
+  EXPECT_EQ(sys.open_handles(), 0) << c.what;
+  return record;
+}
+
+// Whatever a run meets, it ends as it does with every facet worked out in
+// its turn: the same console, error output, exit status and files.
+TEST(modelfix, facets_worked_out_ahead_end_every_run_as_facets_in_turn_do) {
+  const std::string size_of_the_grid = grid_model().text();
+  const ahead_case cases[] = {
+      {"the grid", nullptr},
+      {"without a corrected file", nullptr, {"GRID", ""}},
+      {"a node that the model does not have",
+       [](grid_model& m) { m.facets[500] = "4 1 1 2 805 3"; }},
+      {"too many corners for the storage", [](grid_model& m) { m.facets[450] = "9001 1 1 2"; }},
+      {"a first triangle beyond the range",
+       [](grid_model& m) { m.facets[400] = "3 1 801 803 804"; }},
+      {"a second triangle beyond the range",
+       [](grid_model& m) { m.facets[400] = "4 1 801 802 803 804"; }},
+      {"facets of five and of two corners",
+       [](grid_model& m) {
+         m.facets[300] = "5 1 1 2 42 41 40";
+         m.facets[301] = "2 1 5 6";
+         m.facets[650] = "5 1 41 40 1 2 42";
+       }},
+      {"facet values on two lines", [](grid_model& m) { m.facets[333] = "4 1 1 2\r\n42 41"; }},
+      {"a text among the facets", [](grid_model& m) { m.facets[620] = "4 1 1 TWO 42 41"; }},
+      {"the model ending among its facets", [](grid_model& m) { m.claimed = 720; }},
+      {"a disk that fills among the facets", nullptr, {"GRID", "OUT"}, 40000},
+      {"a read that fails among the facets", nullptr, {"GRID", "OUT"}, -1,
+       long(size_of_the_grid.size()) - 3000},
+  };
+  for (const ahead_case& c : cases) {
+    ahead_record in_turn = run_grid(c, false);
+    ahead_record ahead = run_grid(c, true);
+    EXPECT_EQ(ahead.result.exit_status, in_turn.result.exit_status) << c.what;
+    EXPECT_EQ(ahead.result.standard_output, in_turn.result.standard_output) << c.what;
+    EXPECT_EQ(ahead.result.error_output, in_turn.result.error_output) << c.what;
+    EXPECT_EQ(ahead.files, in_turn.files) << c.what;
+  }
+
+  // What the runs agree on, for some of them: the grid reverses every third
+  // facet, and each stop comes with the facets before it written.
+  ahead_record grid = run_grid(cases[0], true);
+  EXPECT_EQ(grid.result.exit_status, 0);
+  EXPECT_NE(grid.result.standard_output.find("REVERSED VERTICES ON         233 FACETS."),
+            std::string::npos);
+  ahead_record node = run_grid(cases[2], true);
+  const std::string& console = node.result.standard_output;
+  const std::string refusal = "FACET 500 NAMES NODE 805, WHICH THE MODEL DOES NOT HAVE.\r\n";
+  EXPECT_EQ(console.rfind(reversing(2) + reversing(5), 0), 0u);
+  EXPECT_NE(console.find(reversing(497) + refusal), std::string::npos);
+  ahead_record second = run_grid(cases[5], true);
+  EXPECT_EQ(second.result.exit_status, 132);
+  const std::string& out = second.files["OUT.FTX"];
+  const std::string last = integers({4, 1, 801, 802, 803, 804});
+  EXPECT_EQ(out.substr(out.size() - last.size()), last);
+}
 
 TEST(modelfix, an_empty_input_leaves_an_earlier_corrected_file_alone) {
   memory_platform sys;
