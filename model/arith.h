@@ -134,6 +134,29 @@ inline cos_sin ext_cos_sin(extended x) {
   return result;
 }
 
+// The floating-point control of a thread: the x87 control word and the
+// SSE control register.  A second thread that computes for the program
+// takes the program's, with its own flags clear.
+struct fp_control {
+  uint16_t x87 = 0;
+  uint32_t sse = 0;
+
+  static fp_control of_this_thread() {
+    fp_control c;
+    asm volatile("fnstcw %0" : "=m"(c.x87));
+    asm volatile("stmxcsr %0" : "=m"(c.sse));
+    return c;
+  }
+  // Takes this control on the calling thread and clears its flags.
+  void take() const {
+    constexpr uint32_t SSE_FLAGS = 0x3F;
+    uint32_t sse_control = sse & ~SSE_FLAGS;
+    asm volatile("fnclex");
+    asm volatile("fldcw %0" : : "m"(x87));
+    asm volatile("ldmxcsr %0" : : "m"(sse_control));
+  }
+};
+
 // Keeps the floating-point flags as they were around library code that
 // may raise flags of its own (the conversion of a real text, which works
 // in double precision on the SSE unit): the SSE control and status

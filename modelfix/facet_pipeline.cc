@@ -6,8 +6,6 @@
 namespace ftx {
 
 facet_pipeline::facet_pipeline(const node_positions& nodes) : nodes_(nodes) {
-  asm volatile("fnstcw %0" : "=m"(x87_control_));
-  asm volatile("stmxcsr %0" : "=m"(sse_control_));
   thread_ = std::thread(&facet_pipeline::run, this);
 }
 
@@ -20,11 +18,7 @@ facet_pipeline::~facet_pipeline() {
 void facet_pipeline::run() {
   // The thread computes as the program does: the same precision and
   // rounding, every exception masked, and its own flags clear.
-  constexpr uint32_t SSE_FLAGS = 0x3F;
-  uint32_t sse_control = sse_control_ & ~SSE_FLAGS;
-  asm volatile("fnclex");
-  asm volatile("fldcw %0" : : "m"(x87_control_));
-  asm volatile("ldmxcsr %0" : : "m"(sse_control));
+  control_.take();
   unsigned next = 0;
   for (;;) {
     unsigned published = 0;

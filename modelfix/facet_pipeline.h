@@ -73,10 +73,8 @@ class facet_pipeline {
   void publish_handed();
 
   const node_positions nodes_;
-  // The program's x87 control word and SSE control register, for the
-  // thread's arithmetic.
-  uint16_t x87_control_ = 0;
-  uint32_t sse_control_ = 0;
+  // The program's, for the thread's arithmetic.
+  const fp_control control_ = fp_control::of_this_thread();
   facet slots_[SLOT_COUNT];
   // Facets handed over and taken back, counted from the start (the
   // program's own); slot (n % SLOT_COUNT) holds facet n.
