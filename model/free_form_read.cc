@@ -215,6 +215,16 @@ struct value_place {
   }
 };
 
+// True for a value (after its sign) of the layout the programs write in E
+// form: a digit, a point, six digits, E, a sign and two digits, twelve
+// characters in all.  `digits` marks its digits from its first character.
+[[gnu::always_inline]] inline bool has_written_layout(unsigned digits, const char* text,
+                                                      int length) {
+  constexpr unsigned LAYOUT_DIGITS = 0b1100'1111'1101;  // d.dddddd?+dd
+  return length == 12 && (digits & 0xFFF) == LAYOUT_DIGITS && text[1] == '.' &&
+         (text[8] | 0x20) == 'e' && is_sign(text[9]);
+}
+
 // Characters that end an unquoted value (line ends included).
 bool ends_value(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c < 0;
@@ -289,34 +299,46 @@ void free_form_reader::read(real& target) {
   value_place v;
   if (!v.find(line, position_)) return false;
   const auto [start, length, sign, w, text] = v;
-  // The mantissa's digits, and those after a point.
-  const int whole_digits = run_length(w.digits, sign);
-  int at = sign + whole_digits;
-  int fraction_digits = 0;
-  int fraction_start = at;
-  if (at < length && text[at] == '.') {
-    fraction_start = at + 1;
-    fraction_digits = run_length(w.digits, fraction_start);
-    at = fraction_start + fraction_digits;
-  }
-  if (whole_digits + fraction_digits == 0) return false;
-  int exponent = 0;
-  if (at < length) {
-    // E or D (either case) and an optional sign, or a sign alone; then
-    // one to three digits that end the value.
-    char letter = static_cast<char>(text[at] | 0x20);
-    if (letter == 'e' || letter == 'd') {
-      ++at;
-    } else if (!is_sign(text[at])) {
-      return false;
-    }
-    const bool signed_exponent = at < length && is_sign(text[at]);
-    const uint32_t minus = signed_exponent ? minus_mask(text[at]) : 0;
-    at += signed_exponent;
-    int n = run_length(w.digits, at);
-    if (n == 0 || n > 3 || at + n != length) return false;
-    for (; at < length; ++at) exponent = exponent * 10 + (text[at] - '0');
+  int whole_digits, fraction_digits, fraction_start, exponent;
+  if (has_written_layout(w.digits >> sign, text + sign, length - sign)) {
+    // The layout the programs write, as in 2.673797E-02.
+    whole_digits = 1;
+    fraction_digits = 6;
+    fraction_start = sign + 2;
+    const char* e = text + sign + 9;
+    const uint32_t minus = minus_mask(e[0]);
+    exponent = (e[1] - '0') * 10 + (e[2] - '0');
     exponent = static_cast<int>((static_cast<uint32_t>(exponent) ^ minus) - minus);
+  } else {
+    // The mantissa's digits, and those after a point.
+    whole_digits = run_length(w.digits, sign);
+    int at = sign + whole_digits;
+    fraction_digits = 0;
+    fraction_start = at;
+    if (at < length && text[at] == '.') {
+      fraction_start = at + 1;
+      fraction_digits = run_length(w.digits, fraction_start);
+      at = fraction_start + fraction_digits;
+    }
+    if (whole_digits + fraction_digits == 0) return false;
+    exponent = 0;
+    if (at < length) {
+      // E or D (either case) and an optional sign, or a sign alone; then
+      // one to three digits that end the value.
+      char letter = static_cast<char>(text[at] | 0x20);
+      if (letter == 'e' || letter == 'd') {
+        ++at;
+      } else if (!is_sign(text[at])) {
+        return false;
+      }
+      const bool signed_exponent = at < length && is_sign(text[at]);
+      const uint32_t minus = signed_exponent ? minus_mask(text[at]) : 0;
+      at += signed_exponent;
+      int n = run_length(w.digits, at);
+      if (n == 0 || n > 3 || at + n != length) return false;
+      for (; at < length; ++at) exponent = exponent * 10 + (text[at] - '0');
+      exponent = static_cast<int>((static_cast<uint32_t>(exponent) ^ minus) - minus);
+    }
   }
   end_common_value(start + length);
   // Up to eight digits before the point and eight after it are joined

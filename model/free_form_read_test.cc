@@ -464,8 +464,21 @@ TEST(FreeFormRead, PlainValuesReadAsTheScannerReadsThem) {
       // Fifteen characters and more, fifteen digits and more.
       "123456789012345", "1234567890123456", "12345678.9012345", "0.1234567890123456789",
       "9007199254740993", "-1.23456789012E+5", "1.00000000000000000001",
-      "123456789012345678", "1234567890123456789"};
+      "123456789012345678", "1234567890123456789",
+      // The E layout that the programs write, and texts just beside it.
+      "2.673797E-02", "-8.660254E-01", "+1.000000e+00", "9.999999E+99", "1.000000E-99",
+      "3.402824E+38", "1.000000D+00", "1.000000E+0", "1.000000E+000", "1.0000000E+00",
+      "12.000000E+00", "1.00000E+00", "1.000000E++0", "1.000000E0+0", "1.0000000+00"};
   for (const char* text : texts) expect_plain_as_scanned(text);
+  // Random texts of that layout.
+  std::mt19937 digits(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text = "-d.ddddddE-dd";
+    for (char& c : text)
+      if (c == 'd') c = char('0' + digits() % 10);
+    if (digits() % 2) text[10] = '+';
+    expect_plain_as_scanned(digits() % 2 ? text : text.substr(1));
+  }
   // Values that end their line where sixteen characters cannot be read.
   for (const char* line : {"7", "-1.5", "12345678", "1.234567E-05", "-4.999294"}) {
     EXPECT_EQ(read_plain<real>(line), read_plain<real>(std::string("1*") + line)) << line;
