@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -130,6 +131,17 @@ struct line_window {
   unsigned digits;  // decimal digits
 };
 
+// The blanks and tabs, and the digits, of sixteen characters.
+[[gnu::always_inline]] inline line_window classify(__m128i chars) {
+  __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')),
+                               _mm_cmpeq_epi8(chars, _mm_set1_epi8('\t')));
+  // A digit less '0' is at most 9 as an unsigned byte.
+  __m128i offset = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+  return {static_cast<unsigned>(_mm_movemask_epi8(blank)),
+          static_cast<unsigned>(_mm_movemask_epi8(digit))};
+}
+
 // The current line, for the scan of a common value.
 struct line_scan {
   const char* data;
@@ -161,13 +173,8 @@ struct line_scan {
                              static_cast<int64_t>(word_at(at)));
       beyond = 0xFFFFu << (size - at);
     }
-    __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')),
-                                 _mm_cmpeq_epi8(chars, _mm_set1_epi8('\t')));
-    // A digit less '0' is at most 9 as an unsigned byte.
-    __m128i offset = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
-    __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
-    return {(static_cast<unsigned>(_mm_movemask_epi8(blank)) | beyond) & 0xFFFF,
-            static_cast<unsigned>(_mm_movemask_epi8(digit)) & ~beyond & 0xFFFF};
+    line_window w = classify(chars);
+    return {(w.blanks | beyond) & 0xFFFF, w.digits & ~beyond & 0xFFFF};
   }
 
   // The window that begins with the value after the blanks and tabs from
@@ -540,6 +547,74 @@ void free_form_reader::remember_separator(int c) {
     separator_ = c;
     if (c == '/') slash_seen_ = true;
   }
+}
+
+namespace {
+
+// One field of 16 characters of a line as the programs write reals: blanks,
+// then a value that ends the field, in the E layout (a digit, a point, six
+// digits, E, a sign and two digits, a minus sign or a blank before it) or
+// the fixed layout (one to seven digits, a point and six digits, a minus
+// sign or a blank before it).  Gives its digits, the power of ten they are
+// scaled by and its sign, as a read joins them; false for any other field.
+[[gnu::always_inline]] inline bool written_field(const char* f, uint64_t& significand, int& scale,
+                                                 uint32_t& minus) {
+  const line_window w = classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f)));
+  // E layout: digits at 4, 6 to 11, 14 and 15.
+  constexpr unsigned E_DIGITS = 0b1100'1111'1101'0000;
+  if (w.digits == E_DIGITS) {
+    if ((w.blanks & 0b111) != 0b111 || (f[3] != ' ' && f[3] != '-') || f[5] != '.' ||
+        (f[12] | 0x20) != 'e' || !is_sign(f[13]))
+      return false;
+    uint64_t fraction;
+    std::memcpy(&fraction, f + 6, 8);
+    significand = uint64_t(f[4] - '0') * 1000000 + digits_value(fraction, 6);
+    const uint32_t exponent_minus = minus_mask(f[13]);
+    const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
+    scale = static_cast<int>((static_cast<uint32_t>(exponent) ^ exponent_minus) - exponent_minus) - 6;
+    minus = minus_mask(f[3]);
+    return true;
+  }
+  // Fixed layout: six digits at 10 to 15 after the point at 9, and one to
+  // seven before it, from `first` on.
+  constexpr unsigned FRACTION = 0b1111'1100'0000'0000;
+  const unsigned whole = w.digits & 0x1FF;
+  if ((w.digits & ~0x1FFu) != FRACTION || whole == 0 || f[9] != '.') return false;
+  const int first = std::countr_zero(whole);
+  if (first < 2 || whole != (0x1FFu >> first) << first) return false;
+  // Blanks before the digits, but for a minus sign just before them.
+  const unsigned before = (1u << (first - 1)) - 1;
+  if ((w.blanks & before) != before || (f[first - 1] != ' ' && f[first - 1] != '-')) return false;
+  uint64_t whole_digits, fraction = 0;
+  std::memcpy(&whole_digits, f + first, 8);
+  std::memcpy(&fraction, f + 10, 6);
+  significand = digits_value(whole_digits, 9 - first) * 1000000 + digits_value(fraction, 6);
+  scale = -6;
+  minus = minus_mask(f[first - 1]);
+  return true;
+}
+
+}  // namespace
+
+bool read_written_reals(std::string_view line, float (&values)[3]) {
+  constexpr size_t FIELD = 16;
+  if (line.size() != 3 * FIELD) return false;
+  uint64_t significands[3];
+  int scales[3];
+  uint32_t minus[3];
+  for (size_t k = 0; k < 3; ++k)
+    if (!written_field(line.data() + FIELD * k, significands[k], scales[k], minus[k])) return false;
+  // Converted as a read converts them, the flags kept as they were.
+  fp_flags_guard keep_flags;
+  float converted[3];
+  for (size_t k = 0; k < 3; ++k) {
+    converted[k] = 0.0f;  // zeros alone are +0.0
+    if (significands[k] == 0) continue;
+    if (!convert_exactly(significands[k], scales[k], &converted[k])) return false;
+    converted[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(converted[k]) ^ (minus[k] << 31));
+  }
+  std::copy(converted, converted + 3, values);
+  return true;
 }
 
 bool single_line_source::next_line(std::string_view* line) {

@@ -88,6 +88,14 @@ void free_form_read(line_source& source, Targets&... targets) {
   reader.finish();
 }
 
+// A line of three reals as the programs write them: three fields of 16
+// characters, each blanks and a value in the E layout or the fixed layout
+// that ends the field.  Gives the values that a free-form read of three
+// real targets takes from the line; false, with nothing given, for any
+// other line or a value that the conversion of the layout's digits cannot
+// take exactly.  The flags stay as they were.
+bool read_written_reals(std::string_view line, float (&values)[3]);
+
 // A line already in memory, read as a whole input of one line; its errors
 // are READ errors of the file `name` the line came from.
 class single_line_source : public line_source {

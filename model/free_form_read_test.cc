@@ -533,6 +533,84 @@ void read_four_from_line() {
   free_form_read(line, line_values[0], line_values[1], line_values[2], fourth);
 }
 
+// A line of three reals as the programs write them gives, in one pass,
+// the values of a read of three real targets; any other line is left to
+// the read.
+TEST(WrittenReals, GiveWhatTheReadGives) {
+  std::mt19937 random(11);
+  auto field = [&] {
+    std::string f;
+    if (random() % 2) {
+      f = "   -d.ddddddE-dd";
+      if (random() % 2) f[13] = '+';
+      // Exponents mostly below 20, some beyond the exact conversion.
+      if (random() % 5) f[14] = char('0' + random() % 2);
+    } else {
+      // The fixed layout, one to seven digits before the point.
+      size_t whole = 1 + random() % 7;
+      f = std::string(8 - whole, ' ') + "-" + std::string(whole, 'd') + ".dddddd";
+    }
+    for (char& c : f)
+      if (c == 'd') c = char('0' + random() % 10);
+    if (random() % 2) f[f.find_first_not_of(' ')] = ' ';
+    return f;
+  };
+  std::vector<std::string> lines = {
+      "    2.673797E-02    0.000000E+00    3.574595E-05",
+      "   -0.000000E+00   -1.000000E+00   -9.999999E+99",
+      "    3.402823E+38    3.402824E+38    1.401298E-45",
+      // Beside the layout: a plus sign, a D, fields of other widths, and
+      // values the read refuses.
+      "   +2.673797E-02    0.000000E+00    3.574595E-05",
+      "    2.673797D-02    0.000000E+00    3.574595E-05",
+      "   2.673797E-02     0.000000E+00    3.574595E-05",
+      "    2.673797E-02    0.000000E+00    3.574595E-5 ",
+      "    2.673797E-02    0.000000E+00    3.574595E-055",
+      "    2.673797E-02    0.0000x0E+00    3.574595E-05",
+      "    2.673797E-02    0.000000E+00,   3.574595E-05",
+      "    2.673797E-02        1.16003     3.574595E-05",
+      "    2.673797E-02       1.1600321    3.574595E-05",
+      "    2.673797E-02       -.1160032    3.574595E-05",
+      "    2.673797E-02 12345678.000000    3.574595E-05",
+      "    2.673797E-02 +1234567.000000    3.574595E-05",
+      // In the layout too: a tab among the blanks, a lower-case e.
+      "\t   2.673797E-02    0.000000E+00    3.574595E-05",
+      "    2.673797e-02    0.000000E+00    3.574595E-05",
+  };
+  for (int i = 0; i < 3000; ++i) lines.push_back(field() + field() + field());
+  int taken = 0;
+  for (const std::string& line : lines) {
+    real read[3];
+    test_lines source({line});
+    int error = 0;
+    try {
+      free_form_read(source, read[0], read[1], read[2]);
+    } catch (const read_failure& failure) {
+      error = failure.number;
+    }
+    float values[3] = {7, 7, 7};
+    if (!read_written_reals(line, values)) {
+      EXPECT_EQ(values[0], 7.0f) << line;
+      continue;
+    }
+    ++taken;
+    EXPECT_EQ(error, 0) << line;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t given, expected;
+      std::memcpy(&given, &values[k], 4);
+      float r = read[k].value();
+      std::memcpy(&expected, &r, 4);
+      EXPECT_EQ(given, expected) << line << " value " << k;
+    }
+  }
+  EXPECT_GT(taken, 1000);
+  float values[3];
+  EXPECT_TRUE(read_written_reals(lines[0], values));
+  EXPECT_FALSE(read_written_reals(lines[1], values));  // 9.999999E+99 is left to the read
+  for (size_t k = 3; k < 15; ++k) EXPECT_FALSE(read_written_reals(lines[k], values)) << lines[k];
+  for (size_t k = 15; k < 17; ++k) EXPECT_TRUE(read_written_reals(lines[k], values)) << lines[k];
+}
+
 TEST(SingleLineSource, ReadsItsLineAsAWholeInput) {
   testing::memory_platform sys;
   testing::run_result result = testing::run_in_memory(sys, read_three_from_line);

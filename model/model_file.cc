@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "model/free_form_read.h"
+#include "model/stop.h"
+
 namespace ftx {
 
 namespace {
@@ -104,8 +107,56 @@ void copy_surface_records(stream& model, stream* copy_to, comment_rule rule,
   }
 }
 
+namespace {
+
+// A line already taken from a source, then the source's own lines.
+class taken_then_source final : public line_source {
+ public:
+  taken_then_source(std::string_view taken, stream& model)
+      : taken_(taken), model_(model), source_(as_source(model)) {}
+  void begin_read() override { source_.begin_read(); }
+  bool next_line(std::string_view* line) override {
+    if (!given_) {
+      given_ = true;
+      *line = taken_;
+      return true;
+    }
+    return source_.next_line(line);
+  }
+  void end_read() override { source_.end_read(); }
+  [[noreturn]] void read_error(int number) override {
+    io_error_stop(number, io_operation::read, stream_name(model_));
+  }
+
+ private:
+  std::string_view taken_;
+  stream& model_;
+  line_source& source_;
+  bool given_ = false;
+};
+
+}  // namespace
+
 void read_node_record(stream& model, real& x, real& y, real& z) {
-  free_form_read(as_source(model), x, y, z);
+  line_source& source = as_source(model);
+  if (!is_ordinary_file(model)) {
+    free_form_read(source, x, y, z);
+    return;
+  }
+  // A line as the programs write nodes is read in one pass; any other line
+  // is read again by the read, as its first line.
+  std::string_view line;
+  if (!source.next_line(&line)) source.read_error(6501);
+  float values[3];
+  if (read_written_reals(line, values)) {
+    // Stored as the read stores them: the first with the flags checked.
+    x = static_cast<extended>(values[0]);
+    y = real::exactly(values[1]);
+    z = real::exactly(values[2]);
+    return;
+  }
+  taken_then_source taken(line, model);
+  free_form_read(taken, x, y, z);
 }
 
 void read_facet_record(stream& model, facet_record& facet,
