@@ -1,5 +1,7 @@
 #include "modelfix/facet_geometry.h"
 
+#include <type_traits>
+
 #include "model/deferred_step.h"
 
 namespace ftx {
@@ -20,10 +22,28 @@ void set_zero(basic_unit_normal<R>& normal) {
   normal.uz = 0.0f;
 }
 
+// Whether the stores of a triangle's normal can raise no stop flag: with
+// every coordinate of its corners within NORMAL_SAFE_COORDINATE (1e10),
+// the cross product is at most 8e20; the degeneracy limit of the edges and
+// the sine (1e-5 each) keep its quotients below 8e35, their length below
+// 1.4e36, and the unit normal below 1 and a rounding.  A step with deferred
+// checks may then leave out a normal that nobody uses.
+inline constexpr float NORMAL_SAFE_COORDINATE = 1.0e10f;
+
+bool normal_is_safe(const point& p1, const point& p2, const point& p3) {
+  for (const point* p : {&p1, &p2, &p3})
+    for (float v : {p->x.value(), p->y.value(), p->z.value()})
+      if (!(__builtin_fabsf(v) <= NORMAL_SAFE_COORDINATE)) return false;
+  return true;
+}
+
 // triangle_area_normal under the store policy S (see model/deferred_step.h).
+// Without `normal_wanted`, the steps end with the area: only for a step with
+// deferred checks whose triangle has normal_is_safe and whose normal is
+// not used.
 template <class S>
 void triangle_steps(const point& p1, const point& p2, const point& p3, typename S::real& area,
-                    basic_unit_normal<typename S::real>& normal) {
+                    basic_unit_normal<typename S::real>& normal, bool normal_wanted = true) {
   using R = typename S::real;
   set_zero(normal);
   area = 0.0f;
@@ -41,7 +61,7 @@ void triangle_steps(const point& p1, const point& p2, const point& p3, typename 
   R sin_a = S::sqrt(1.0f - cos_a * cos_a);
   R h = c * sin_a;
   area = (h * a) / 2.0f;
-  if (sin_a < DEGENERACY_LIMIT) return;
+  if (sin_a < DEGENERACY_LIMIT || !normal_wanted) return;
 
   // (P2 - P1) x (P3 - P1), scaled by its length in exact arithmetic.
   R nx = (p2.y - p1.y) * (p3.z - p1.z) - (p2.z - p1.z) * (p3.y - p1.y);
@@ -86,8 +106,12 @@ void rest_of_fan_steps(std::span<const int32_t> vertex_list, const node_position
   for (size_t k = 3; k < vertex_list.size(); ++k) {
     typename S::real area;
     basic_unit_normal<typename S::real> normal;
-    triangle_steps<S>(first, nodes.at(vertex_list[k - 1]), nodes.at(vertex_list[k]), area,
-                      normal);
+    point second = nodes.at(vertex_list[k - 1]), third = nodes.at(vertex_list[k]);
+    // Only the area of these triangles is used: checked, their normals'
+    // stores are made all the same.
+    bool normal_wanted =
+        std::is_same_v<S, checked_stores> || !normal_is_safe(first, second, third);
+    triangle_steps<S>(first, second, third, area, normal, normal_wanted);
     total_area = area + total_area;
   }
 }
@@ -157,8 +181,10 @@ bool facet_triangles_deferred(std::span<const int32_t> vertex_list, const node_p
   deferred_real facet_dot;
   for (size_t t = 0; t < triangles; ++t) {
     basic_unit_normal<deferred_real> normal;
-    triangle_steps<deferred_stores>(first, nodes.at(vertex_list[t + 1]),
-                                    nodes.at(vertex_list[t + 2]), area[t], normal);
+    point second = nodes.at(vertex_list[t + 1]), third = nodes.at(vertex_list[t + 2]);
+    // Only the first triangle's normal is used.
+    bool normal_wanted = t == 0 || !normal_is_safe(first, second, third);
+    triangle_steps<deferred_stores>(first, second, third, area[t], normal, normal_wanted);
     if (t == 0) facet_dot = orientation_dot_of(first, normal);
   }
   if (!deferred_step_stands()) return false;

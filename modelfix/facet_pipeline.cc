@@ -27,7 +27,7 @@ void facet_pipeline::run() {
           published = published_.load(std::memory_order_acquire);
           return published != next || stopping_.load(std::memory_order_seq_cst);
         },
-        waiter::THREAD_SPINS, waiter::DOZES);
+        WORKER_SPINS, waiter::DOZES);
     if (published == next) return;  // stopping
     for (; next != published; ++next) {
       facet& f = slots_[next % SLOT_COUNT];

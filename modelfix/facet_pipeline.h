@@ -26,6 +26,10 @@ class facet_pipeline {
   // The thread is told of new facets, and tells of facets done, this many
   // at a time (and whenever one side waits for the other).
   static constexpr unsigned BATCH = 16;
+  // The thread keeps looking for the next batch for a while (about half a
+  // millisecond) before it dozes: the program hands one over every few
+  // microseconds, and a dozing thread would let the slots fill.
+  static constexpr int WORKER_SPINS = 20000;
 
   // A facet handed over: its record and number, then its outcome.
   struct facet {
