@@ -96,6 +96,13 @@ void free_form_read(line_source& source, Targets&... targets) {
 // take exactly.  The flags stay as they were.
 bool read_written_reals(std::string_view line, float (&values)[3]);
 
+// A line of plain integers: values of a sign or none and one to nine
+// decimal digits, separated by blanks and tabs, nothing else, at most 63
+// characters.  Gives the first `room` of its values in `values` (those a
+// free-form read of integer targets takes from it, in order) and how many
+// it holds; -1 for any other line.
+int read_plain_integers(std::string_view line, int32_t* values, int room);
+
 // A line already in memory, read as a whole input of one line; its errors
 // are READ errors of the file `name` the line came from.
 class single_line_source : public line_source {

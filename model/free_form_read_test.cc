@@ -1,5 +1,6 @@
 #include "model/free_form_read.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -609,6 +610,58 @@ TEST(WrittenReals, GiveWhatTheReadGives) {
   EXPECT_FALSE(read_written_reals(lines[1], values));  // 9.999999E+99 is left to the read
   for (size_t k = 3; k < 15; ++k) EXPECT_FALSE(read_written_reals(lines[k], values)) << lines[k];
   for (size_t k = 15; k < 17; ++k) EXPECT_TRUE(read_written_reals(lines[k], values)) << lines[k];
+}
+
+// A line of plain integers gives, in one pass, the values that a read of
+// integer targets takes from it; any other line is left to the read.
+TEST(PlainIntegers, GiveWhatTheReadGives) {
+  std::mt19937 random(5);
+  const char* const separators[] = {" ", "  ", "\t", "       ", " \t "};
+  const char* const others[] = {",", "/", "*", "x", "+", "-", "1-2", "1234567890", "2*3"};
+  std::vector<std::string> lines = {"4 2       34972       34973       34977       34976",
+                                    "           4           1         801         802",
+                                    " -7 +8 999999999 -999999999 0 -0", "", "   ", "5"};
+  for (int i = 0; i < 4000; ++i) {
+    std::string line = random() % 2 ? " " : "";
+    int values = 1 + int(random() % 9);
+    for (int v = 0; v < values; ++v) {
+      if (v) line += separators[random() % 5];
+      if (random() % 40 == 0) {
+        line += others[random() % 9];
+        continue;
+      }
+      int sign = int(random() % 6);
+      if (sign == 0) line += '-';
+      if (sign == 1) line += '+';
+      int digits = 1 + int(random() % 9);
+      for (int d = 0; d < digits; ++d) line += char('0' + random() % 10);
+    }
+    if (random() % 4 == 0) line += separators[random() % 5];
+    lines.push_back(line);
+  }
+  int taken = 0;
+  for (const std::string& line : lines) {
+    int32_t values[16];
+    int count = read_plain_integers(line, values, 16);
+    if (count < 0) continue;
+    ++taken;
+    std::vector<int32_t> read(size_t(count), 77);
+    test_lines source({line});
+    free_form_reader reader(source);
+    for (int32_t& target : read) reader.read(target);
+    reader.finish();
+    EXPECT_EQ(source.taken, 1u) << line;
+    for (int k = 0; k < std::min(count, 16); ++k) EXPECT_EQ(values[k], read[size_t(k)]) << line;
+  }
+  EXPECT_GT(taken, 2000);
+  int32_t values[16];
+  EXPECT_EQ(read_plain_integers(lines[0], values, 16), 6);
+  EXPECT_EQ(read_plain_integers(lines[2], values, 16), 6);
+  EXPECT_EQ(read_plain_integers("   ", values, 16), 0);
+  const std::string too_long(64, '1');
+  for (const char* line : {"1,2", "1 /", "3*4", "1 - 2", "1 +", "12345678901", "1 2x",
+                           "1234567890", too_long.c_str()})
+    EXPECT_EQ(read_plain_integers(line, values, 16), -1) << line;
 }
 
 TEST(SingleLineSource, ReadsItsLineAsAWholeInput) {

@@ -161,7 +161,32 @@ void read_node_record(stream& model, real& x, real& y, real& z) {
 
 void read_facet_record(stream& model, facet_record& facet,
                        vertex_list_overflow too_many) {
-  free_form_reader reader(as_source(model));
+  line_source& source = as_source(model);
+  if (!is_ordinary_file(model)) {
+    free_form_reader reader(source);
+    read_facet_values(reader, facet, too_many);
+    reader.finish();
+    return;
+  }
+  // A record of plain integers on one line is taken from it in one pass;
+  // any other line is read again by the read, as its first line.
+  std::string_view line;
+  if (!source.next_line(&line)) source.read_error(6501);
+  constexpr int ROOM = 16;
+  int32_t values[ROOM];
+  const int count = read_plain_integers(line, values, ROOM);
+  if (count >= 2) {
+    const int32_t vertex_count = values[0];
+    const int corners = std::max(vertex_count, 0);
+    if (corners + 2 <= std::min(count, ROOM) && size_t(corners) <= facet.vertex_list.size()) {
+      facet.vertex_count = vertex_count;
+      facet.surface_number = values[1];
+      std::copy(values + 2, values + 2 + corners, facet.vertex_list.begin());
+      return;
+    }
+  }
+  taken_then_source taken(line, model);
+  free_form_reader reader(taken);
   read_facet_values(reader, facet, too_many);
   reader.finish();
 }
