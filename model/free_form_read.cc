@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "model/real_parse.h"
 #include "model/stop.h"
@@ -557,8 +558,16 @@ namespace {
 // the fixed layout (one to seven digits, a point and six digits, a minus
 // sign or a blank before it).  Gives its digits, the power of ten they are
 // scaled by and its sign, as a read joins them; false for any other field.
+//
+// It also tells whether the field is the one the programs write for its
+// value's digits (`as_digits`): a first digit other than 0, the E layout
+// only below 1 and from 10^7 on, the fixed layout only between, with
+// zeros after the seventh significant digit, and zero only as
+// 0.000000E+00, and not 1.000000 in the E layout.  `decimal_exponent` is
+// that of the first digit.
 [[gnu::always_inline]] inline bool written_field(const char* f, uint64_t& significand, int& scale,
-                                                 uint32_t& minus) {
+                                                 uint32_t& minus, int& decimal_exponent,
+                                                 bool& as_digits) {
   const line_window w = classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f)));
   // E layout: digits at 4, 6 to 11, 14 and 15.
   constexpr unsigned E_DIGITS = 0b1100'1111'1101'0000;
@@ -571,8 +580,17 @@ namespace {
     significand = uint64_t(f[4] - '0') * 1000000 + digits_value(fraction, 6);
     const uint32_t exponent_minus = minus_mask(f[13]);
     const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
-    scale = static_cast<int>((static_cast<uint32_t>(exponent) ^ exponent_minus) - exponent_minus) - 6;
+    decimal_exponent =
+        static_cast<int>((static_cast<uint32_t>(exponent) ^ exponent_minus) - exponent_minus);
+    scale = decimal_exponent - 6;
     minus = minus_mask(f[3]);
+    // A power of ten (1.000000) is left out: the float nearest to it may
+    // lie below it and be written with the exponent below.
+    if (significand == 0)
+      as_digits = f[3] == ' ' && f[13] == '+' && exponent == 0;
+    else
+      as_digits = f[4] != '0' && significand != 1000000 &&
+                  (decimal_exponent < 0 || decimal_exponent >= 7);
     return true;
   }
   // Fixed layout: six digits at 10 to 15 after the point at 9, and one to
@@ -591,19 +609,54 @@ namespace {
   significand = digits_value(whole_digits, 9 - first) * 1000000 + digits_value(fraction, 6);
   scale = -6;
   minus = minus_mask(f[first - 1]);
+  decimal_exponent = 8 - first;
+  // The digits after the seventh significant one are zeros.
+  as_digits = f[first] != '0';
+  for (int at = 16 - decimal_exponent; at < 16 && as_digits; ++at) as_digits = f[at] == '0';
   return true;
+}
+
+// The largest binary exponent of a float whose unit in the last place is
+// below the unit of the seventh significant digit of a decimal whose
+// first digit has the exponent e (-37 to 38): 2^(E - 23) < 10^(e - 6).
+// Such a float, the nearest to a decimal of seven digits, lies within
+// less than half that decimal unit of it, and so is written as it.
+constexpr int MIN_WRITTEN_EXPONENT = -37;
+constexpr int MAX_WRITTEN_EXPONENT = 38;
+constexpr int16_t LARGEST_BINARY_EXPONENT[] = {
+    -120, -117, -114, -110, -107, -104, -100, -97, -94, -90, -87, -84, -80, -77, -74, -71,
+    -67,  -64,  -61,  -57,  -54,  -51,  -47,  -44, -41, -37, -34, -31, -27, -24, -21, -17,
+    -14,  -11,  -7,   -4,   -1,   3,    6,    9,   13,  16,  19,  22,  26,  29,  32,  36,
+    39,   42,   46,   49,   52,   56,   59,   62,  66,  69,  72,  76,  79,  82,  86,  89,
+    92,   96,   99,   102,  106,  109,  112,  116, 119, 122, 125, 129};
+static_assert(std::size(LARGEST_BINARY_EXPONENT) ==
+              MAX_WRITTEN_EXPONENT - MIN_WRITTEN_EXPONENT + 1);
+
+// Whether a value converted from a field that is as written (see
+// written_field) is written again as the same digits.
+bool written_again_as_read(float value, int decimal_exponent) {
+  if (value == 0.0f) return true;
+  if (decimal_exponent < MIN_WRITTEN_EXPONENT || decimal_exponent > MAX_WRITTEN_EXPONENT)
+    return false;
+  const int biased = int((std::bit_cast<uint32_t>(value) >> 23) & 0xFF);
+  if (biased == 0) return false;  // subnormal
+  return biased - 127 <= LARGEST_BINARY_EXPONENT[decimal_exponent - MIN_WRITTEN_EXPONENT];
 }
 
 }  // namespace
 
-bool read_written_reals(std::string_view line, float (&values)[3]) {
+bool read_written_reals(std::string_view line, float (&values)[3], bool* as_written) {
   constexpr size_t FIELD = 16;
   if (line.size() != 3 * FIELD) return false;
   uint64_t significands[3];
   int scales[3];
   uint32_t minus[3];
+  int decimal_exponents[3];
+  bool as_digits[3];
   for (size_t k = 0; k < 3; ++k)
-    if (!written_field(line.data() + FIELD * k, significands[k], scales[k], minus[k])) return false;
+    if (!written_field(line.data() + FIELD * k, significands[k], scales[k], minus[k],
+                       decimal_exponents[k], as_digits[k]))
+      return false;
   // Converted as a read converts them, the flags kept as they were.
   fp_flags_guard keep_flags;
   float converted[3];
@@ -614,6 +667,12 @@ bool read_written_reals(std::string_view line, float (&values)[3]) {
     converted[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(converted[k]) ^ (minus[k] << 31));
   }
   std::copy(converted, converted + 3, values);
+  if (as_written) {
+    *as_written = true;
+    for (size_t k = 0; k < 3; ++k)
+      *as_written = *as_written && as_digits[k] &&
+                    written_again_as_read(converted[k], decimal_exponents[k]);
+  }
   return true;
 }
 

@@ -93,8 +93,10 @@ void free_form_read(line_source& source, Targets&... targets) {
 // that ends the field.  Gives the values that a free-form read of three
 // real targets takes from the line; false, with nothing given, for any
 // other line or a value that the conversion of the layout's digits cannot
-// take exactly.  The flags stay as they were.
-bool read_written_reals(std::string_view line, float (&values)[3]);
+// take exactly.  The flags stay as they were.  With `as_written`, also
+// tells whether the line is, to the character, the record of these three
+// reals that a free-form write gives.
+bool read_written_reals(std::string_view line, float (&values)[3], bool* as_written = nullptr);
 
 // A line of plain integers: values of a sign or none and one to nine
 // decimal digits, separated by blanks and tabs, nothing else, at most 63

@@ -1,6 +1,9 @@
 #include "model/free_form_read.h"
 
+#include "model/free_form_write.h"
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -610,6 +613,94 @@ TEST(WrittenReals, GiveWhatTheReadGives) {
   EXPECT_FALSE(read_written_reals(lines[1], values));  // 9.999999E+99 is left to the read
   for (size_t k = 3; k < 15; ++k) EXPECT_FALSE(read_written_reals(lines[k], values)) << lines[k];
   for (size_t k = 15; k < 17; ++k) EXPECT_TRUE(read_written_reals(lines[k], values)) << lines[k];
+}
+
+// The record a write gives for three reals, as a line.
+class one_record : public record_sink {
+ public:
+  void write_record(std::string_view record) override { text.assign(record); }
+  std::string text;
+};
+
+std::string written_record(float x, float y, float z) {
+  one_record sink;
+  free_form_write(sink, {real::exactly(x), real::exactly(y), real::exactly(z)});
+  return sink.text;
+}
+
+// A line that is the record of its own values, as read_written_reals says
+// it is, is to the character what a write of those values gives; and the
+// records that writes give are mostly found to be so.
+TEST(WrittenReals, KnowTheRecordsWrittenAsTheyAreRead) {
+  std::mt19937 random(3);
+  auto any_float = [&] {
+    switch (random() % 4) {
+      case 0: {  // every pattern of a finite float
+        uint32_t bits = random();
+        float f = std::bit_cast<float>(bits);
+        return std::isfinite(f) ? f : 1.5f;
+      }
+      case 1:  // near powers of ten
+        return float(std::pow(10.0, int(random() % 76) - 37)) *
+               (1.0f + float(int(random() % 9) - 4) * 1e-7f);
+      case 2:  // near powers of two
+        return std::ldexp(1.0f + float(int(random() % 9) - 4) * 1.2e-7f, int(random() % 250) - 124);
+      default:  // the sizes of models
+        return float(int(random() % 2000001) - 1000000) / 997.0f;
+    }
+  };
+  int as_written_count = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = written_record(any_float(), any_float(), any_float());
+    float values[3];
+    bool as_written = false;
+    if (!read_written_reals(line, values, &as_written)) continue;
+    if (!as_written) continue;
+    ++as_written_count;
+    EXPECT_EQ(written_record(values[0], values[1], values[2]), line);
+  }
+  EXPECT_GT(as_written_count, 3000);
+
+  // Texts of the layouts that no write gave, and their neighbours.
+  auto field = [&] {
+    std::string f;
+    if (random() % 2) {
+      f = "   -d.ddddddE-dd";
+      if (random() % 2) f[13] = '+';
+      f[14] = char('0' + random() % 4);
+    } else {
+      size_t whole = 1 + random() % 7;
+      f = std::string(8 - whole, ' ') + "-" + std::string(whole, 'd') + ".dddddd";
+    }
+    for (char& c : f)
+      if (c == 'd') c = char('0' + (random() % 3 ? random() % 10 : 0));
+    if (random() % 2) f[f.find_first_not_of(' ')] = ' ';
+    return f;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = field() + field() + field();
+    float values[3];
+    bool as_written = false;
+    if (read_written_reals(line, values, &as_written) && as_written) {
+      EXPECT_EQ(written_record(values[0], values[1], values[2]), line);
+    }
+  }
+  float values[3];
+  bool as_written = true;
+  const char* const not_as_written[] = {
+      "   -0.000000E+00    1.000000E-01    2.000000E-01",  // a zero with a sign
+      "    5.000000E+00    1.000000E-01    2.000000E-01",  // E where the fixed layout goes
+      "    0.500000E+00    1.500000E-01    2.000000E-01",  // a first digit 0
+      "       12.345678    1.500000E-01    2.000000E-01",  // an eighth digit
+      "    1.000000E-05    1.500000E-01    2.000000E-01",  // a power of ten
+  };
+  for (const char* line : not_as_written) {
+    EXPECT_TRUE(read_written_reals(line, values, &as_written)) << line;
+    EXPECT_FALSE(as_written) << line;
+  }
+  EXPECT_TRUE(read_written_reals("    2.673797E-02    0.000000E+00        1.160032", values,
+                                 &as_written));
+  EXPECT_TRUE(as_written);
 }
 
 // A line of plain integers gives, in one pass, the values that a read of

@@ -137,7 +137,8 @@ class taken_then_source final : public line_source {
 
 }  // namespace
 
-void read_node_record(stream& model, real& x, real& y, real& z) {
+void read_node_record(stream& model, real& x, real& y, real& z, std::string_view* as_written) {
+  if (as_written) *as_written = {};
   line_source& source = as_source(model);
   if (!is_ordinary_file(model)) {
     free_form_read(source, x, y, z);
@@ -148,11 +149,13 @@ void read_node_record(stream& model, real& x, real& y, real& z) {
   std::string_view line;
   if (!source.next_line(&line)) source.read_error(6501);
   float values[3];
-  if (read_written_reals(line, values)) {
+  bool written = false;
+  if (read_written_reals(line, values, &written)) {
     // Stored as the read stores them: the first with the flags checked.
     x = static_cast<extended>(values[0]);
     y = real::exactly(values[1]);
     z = real::exactly(values[2]);
+    if (as_written && written) *as_written = line;
     return;
   }
   taken_then_source taken(line, model);

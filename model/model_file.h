@@ -136,8 +136,12 @@ void read_counts(const stream& model, const model_line& line,
 void copy_surface_records(stream& model, stream* copy_to, comment_rule rule,
                           int32_t surface_count);
 
-// One free-form read of x, y and z from `model`.
-void read_node_record(stream& model, real& x, real& y, real& z);
+// One free-form read of x, y and z from `model`.  With `as_written`, also
+// gives the record's line when it was one line that a free-form write of
+// x, y and z gives to the character (valid until the next read of
+// `model`), and an empty view otherwise.
+void read_node_record(stream& model, real& x, real& y, real& z,
+                      std::string_view* as_written = nullptr);
 
 // One free-form read of a facet record from `model`.
 void read_facet_record(stream& model, facet_record& facet,

@@ -277,8 +277,13 @@ void modelfix_main() {
   update_extents(extents, node_x[0], node_y[0], node_z[0]);
   for (int32_t k = 2; k <= counts.node_count; ++k) {
     real &x = node_x[k - 1], &y = node_y[k - 1], &z = node_z[k - 1];
-    read_node_record(model, x, y, z);
-    if (corrected) free_form_write(as_sink(*corrected), {x, y, z});
+    std::string_view as_written;
+    read_node_record(model, x, y, z, corrected ? &as_written : nullptr);
+    // A line that is already the record written again is copied.
+    if (corrected && !as_written.empty())
+      write_record(*corrected, as_written);
+    else if (corrected)
+      free_form_write(as_sink(*corrected), {x, y, z});
     update_extents(extents, x, y, z);
   }
 
