@@ -572,8 +572,8 @@ namespace {
   // E layout: digits at 4, 6 to 11, 14 and 15.
   constexpr unsigned E_DIGITS = 0b1100'1111'1101'0000;
   if (w.digits == E_DIGITS) {
-    if ((w.blanks & 0b111) != 0b111 || (f[3] != ' ' && f[3] != '-') || f[5] != '.' ||
-        (f[12] | 0x20) != 'e' || !is_sign(f[13]))
+    if ((w.blanks & 0b111) != 0b111 || (f[3] != ' ' && f[3] != '-') ||
+        !has_written_layout(w.digits >> 4, f + 4, 12))
       return false;
     uint64_t fraction;
     std::memcpy(&fraction, f + 6, 8);

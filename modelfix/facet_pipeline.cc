@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace ftx {
 
 facet_pipeline::facet_pipeline(const node_positions& nodes) : nodes_(nodes) {
