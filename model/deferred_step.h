@@ -32,6 +32,8 @@
 //   some_step<checked_stores>(inputs, result);
 #pragma once
 
+#include <atomic>
+
 #include "model/arith.h"
 
 namespace ftx {
@@ -90,8 +92,18 @@ struct deferred_stores {
   static cos_sin raise_invalid();
 };
 
-// True when no stop flag is raised: the step may run deferred.
-inline bool deferred_step_may_start() { return (raised_exceptions() & kStopExceptions) == 0; }
+// Whether steps may run with deferred checks at all.  Nothing that a run
+// shows or writes depends on it; it is on unless a test compares a run
+// whose steps all run checked.  Changed only between runs.
+void allow_deferred_steps(bool allowed);
+extern std::atomic<bool> deferred_steps_allowed;
+
+// True when deferred steps are allowed and no stop flag is raised: the
+// step may run deferred.
+inline bool deferred_step_may_start() {
+  return deferred_steps_allowed.load(std::memory_order_relaxed) &&
+         (raised_exceptions() & kStopExceptions) == 0;
+}
 
 // The check at the end of a deferred pass: true when no stop flag came up,
 // so that its results stand; otherwise clears the stop flags for the
