@@ -154,7 +154,10 @@ int memory_platform::identity(const std::string& path, file_identity* out) {
 
 bool memory_platform::is_regular_file(int handle) {
   std::lock_guard hold(lock_.mutex);
-  return handles_.count(handle) != 0;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return false;
+  return std::find(irregular_files.begin(), irregular_files.end(), it->second.path) ==
+         irregular_files.end();
 }
 
 std::string memory_platform::current_directory() {

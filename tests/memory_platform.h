@@ -27,6 +27,9 @@ class memory_platform : public platform {
   // A file in read_only_files can be opened for reading only.
   std::map<std::string, std::string> files;
   std::vector<std::string> read_only_files;
+  // Files that are streams of another kind (a pipe, a device): is_regular_file
+  // is false for their handles.
+  std::vector<std::string> irregular_files;
   std::vector<std::string> directories;
   // When set, writes fail with ENOSPC once a file would grow beyond it.
   long disk_space = -1;
