@@ -113,18 +113,19 @@ inline void set_conditions(ftx::testing::memory_platform& sys, uint8_t choice,
 }
 
 // Whether `name` is a file the run may leave: one of `given`, or one
-// whose name before its extension was typed at the console.
+// whose name before its extension was typed at the console (blanks left
+// out, as the default extension leaves them out).
 inline bool may_be_left(const std::string& name, const std::vector<std::string>& given,
                         const std::string& typed) {
   for (const std::string& g : given)
     if (name == g) return true;
-  std::string stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  auto upper = [](std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+  auto plain = [](std::string_view s) {
+    std::string kept;
+    for (char c : s)
+      if (c != ' ') kept += char(std::toupper(static_cast<unsigned char>(c)));
+    return kept;
   };
-  return upper(typed).find(upper(stem)) != std::string::npos;
+  return plain(typed).find(plain(name.substr(0, name.find('.')))) != std::string::npos;
 }
 
 // One run of `body` on a copy of `start`.
@@ -164,7 +165,10 @@ inline run_outcome run_agreeing(const ftx::testing::memory_platform& start,
   check_agree(usual, checked, "deferred steps change what a run gives");
 
   for (const auto& [name, content] : usual.files) {
-    check(may_be_left(name, given, start.standard_input), "a file left that was not named");
+    if (!may_be_left(name, given, start.standard_input)) {
+      std::fprintf(stderr, "left: [%s]\n", name.c_str());
+      fail("a file left that was not named");
+    }
     if (!model.empty() && name == model)
       check(content == start.files.at(model), "the model changed");
   }
