@@ -21,10 +21,13 @@ namespace ftx::fuzzing {
 // line), or -1.
 inline long written_facet_count(const std::string& model) {
   size_t at = 0;
-  for (int line = 0; line < 2 && at != std::string::npos; ++line) at = model.find('\n', at);
-  if (at == std::string::npos) return -1;
+  for (int line = 0; line < 2; ++line) {
+    at = model.find('\n', at);
+    if (at == std::string::npos) return -1;
+    ++at;
+  }
   long surfaces = 0, nodes = 0, facets = -1;
-  if (std::sscanf(model.c_str() + at + 1, "%ld %ld %ld", &surfaces, &nodes, &facets) != 3)
+  if (std::sscanf(model.c_str() + at, "%ld %ld %ld", &surfaces, &nodes, &facets) != 3)
     return -1;
   return facets;
 }
@@ -37,8 +40,11 @@ inline void read_back(const std::string& model, void (*body)(), const char* type
   sys.standard_input = typed;
   std::vector<std::string_view> arguments = {"MODEL", "OUT"};
   run_outcome back = run_once(sys, arguments, body);
-  check(back.error_output.find("F65") == std::string::npos,
-        "a written model does not read back");
+  if (back.error_output.find("F65") != std::string::npos) {
+    std::fprintf(stderr, "%s\nof the model:\n%s\n", back.error_output.c_str(),
+                 model.substr(0, 400).c_str());
+    fail("a written model does not read back");
+  }
 }
 
 inline int run_generator(const uint8_t* data, size_t size, void (*body)(),
