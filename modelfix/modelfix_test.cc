@@ -414,6 +414,38 @@ TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) 
   EXPECT_EQ(integers({5, 1, 2, 3, 4, 5, 6}).substr(72), "\r\n " + field("6", 11) + "\r\n");
 }
 
+// A node line is copied only when it is to the byte the record written for
+// its values: a lower-case e, or tabs where the record has blanks, are read
+// as the values they stand for and written again.
+TEST(modelfix_program, writes_again_node_lines_that_only_read_as_written) {
+  const std::string model = typed({
+      "*   EXAMPLE MODEL", "*   FOUR NODES AND FOUR FACETS", "TETRAHEDRON", "", "3",
+      "1 4 4 3 0", "1. 1. 1. 1 1.", "*   NODES", "0. 0. 0.",
+      "    5.000000e-01    0.000000E+00    0.000000E+00",
+      "\t\t\t 0.000000E+00    2.500000E-01    0.000000E+00", "0. 0. 1.", "3 1 1 3 2",
+      "3 1 1 2 4", "3 1", "1 4 3", "3 1 2 4 3", "END OF MODEL"});
+  testing::scratch_directory dir;
+  dir.write("node-lines-not-written.FTX", model);
+  run_result result =
+      testing::run_executable("modelfix", dir.path(), "", {"node-lines-not-written", "OUT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_EQ(result.standard_output,
+            reversing(4) + report(1, "7.239110E-01", kZero, "5.000000E-01", kZero,
+                                  "2.500000E-01", kZero, "1.000000"));
+  std::string file;
+  ASSERT_TRUE(dir.read("OUT.FTX", &file));
+  EXPECT_EQ(file, copied("*   EXAMPLE MODEL") + copied("*   FOUR NODES AND FOUR FACETS") +
+                      copied("TETRAHEDRON") + copied("") + copied("3") + copied("1 4 4 3 0") +
+                      copied("1. 1. 1. 1 1.") + copied("*   NODES") + copied("0. 0. 0.") +
+                      node("5.000000E-01", kZero, kZero) + node(kZero, "2.500000E-01", kZero) +
+                      node(kZero, kZero, "1.000000") + integers({3, 1, 1, 3, 2}) +
+                      integers({3, 1, 1, 2, 4}) + integers({3, 1, 1, 4, 3}) +
+                      integers({3, 1, 3, 4, 2}));
+  ASSERT_TRUE(dir.read("node-lines-not-written.FTX", &file));
+  EXPECT_EQ(file, model);
+}
+
 TEST(modelfix, writes_reversed_facets_of_four_and_more_corners_last_to_first) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({
