@@ -172,27 +172,6 @@ bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_posit
   return true;
 }
 
-bool facet_triangles_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
-                              std::span<real> areas, real& dot) {
-  if (!deferred_step_may_start()) return false;
-  const size_t triangles = vertex_list.size() - 2;
-  point first = nodes.at(vertex_list[0]);
-  deferred_real area[MAX_AHEAD_TRIANGLES];
-  deferred_real facet_dot;
-  for (size_t t = 0; t < triangles; ++t) {
-    basic_unit_normal<deferred_real> normal;
-    point second = nodes.at(vertex_list[t + 1]), third = nodes.at(vertex_list[t + 2]);
-    // Only the first triangle's normal is used.
-    bool normal_wanted = t == 0 || !normal_is_safe(first, second, third);
-    triangle_steps<deferred_stores>(first, second, third, area[t], normal, normal_wanted);
-    if (t == 0) facet_dot = orientation_dot_of(first, normal);
-  }
-  if (!deferred_step_stands()) return false;
-  for (size_t t = 0; t < triangles; ++t) areas[t] = area[t].stored();
-  dot = facet_dot.stored();
-  return true;
-}
-
 void start_extents(model_extents& extents) {
   extents.x_min = EXTENT_START;
   extents.y_min = EXTENT_START;

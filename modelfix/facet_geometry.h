@@ -83,15 +83,6 @@ real orientation_dot(const point& first, const unit_normal& normal);
 bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
                           real& total_area, real* dot);
 
-// The triangles of a facet of three to MAX_AHEAD_TRIANGLES + 2 corners as
-// one step with deferred checks, without the total: the area of each
-// triangle of its fan in `areas` (as many as the corners less two) and its
-// first triangle's orientation_dot in `dot`.  True when the step stands;
-// false, with nothing changed, when the facet steps must run checked.
-inline constexpr size_t MAX_AHEAD_TRIANGLES = 2;
-bool facet_triangles_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
-                              std::span<real> areas, real& dot);
-
 // True when a facet with this orientation_dot is written reversed.
 inline bool is_reversed(real dot) { return dot < 0.0f; }
 
