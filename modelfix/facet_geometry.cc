@@ -37,7 +37,11 @@ bool normal_is_safe(const point& p1, const point& p2, const point& p3) {
   return true;
 }
 
-// triangle_area_normal under the store policy S (see model/deferred_step.h).
+// The area of the triangle p1 p2 p3 (never negative) and its unit normal,
+// which points to the side from which p1, p2, p3 run counter-clockwise,
+// under the store policy S (see model/deferred_step.h).  A triangle whose
+// edge p1 p2 or p1 p3, or whose sine at p1, is below DEGENERACY_LIMIT has
+// a zero normal; so has one whose normal comes out of zero length.
 // Without `normal_wanted`, the steps end with the area: only for a step with
 // deferred checks whose triangle has normal_is_safe and whose normal is
 // not used.
@@ -123,24 +127,6 @@ R orientation_dot_of(const point& first, const basic_unit_normal<R>& normal) {
 }
 
 }  // namespace
-
-// One triangle is one step: run with deferred checks, and again checked
-// only when that run raised a stop flag.
-void triangle_area_normal(const point& p1, const point& p2, const point& p3,
-                          real& area, unit_normal& normal) {
-  if (deferred_step_may_start()) {
-    deferred_real deferred_area;
-    basic_unit_normal<deferred_real> deferred_normal;
-    triangle_steps<deferred_stores>(p1, p2, p3, deferred_area, deferred_normal);
-    if (deferred_step_stands()) {
-      area = deferred_area.stored();
-      normal = {deferred_normal.ux.stored(), deferred_normal.uy.stored(),
-                deferred_normal.uz.stored()};
-      return;
-    }
-  }
-  triangle_steps<checked_stores>(p1, p2, p3, area, normal);
-}
 
 void add_first_triangle(std::span<const int32_t> vertex_list,
                         const node_positions& nodes, real& total_area,
