@@ -55,29 +55,29 @@ class null_sink final : public record_sink {
   size_t characters_ = 0;
 };
 
-// Formats `values` in turn with `format`.
+// Puts `values` in turn into a field with `put_field`.
 template <typename Value>
-void format_values(benchmark::State& state, const std::vector<Value>& values,
-                   int (*format)(Value, char*)) {
-  char text[kMaxRealText > kMaxIntegerText ? kMaxRealText : kMaxIntegerText];
+void put_fields(benchmark::State& state, const std::vector<Value>& values,
+                int (*put_field)(Value, char*)) {
+  char field[kMaxRealText > kMaxIntegerText ? kMaxRealText : kMaxIntegerText];
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(format(values[i], text));
+    benchmark::DoNotOptimize(put_field(values[i], field + sizeof field));
     benchmark::ClobberMemory();
     i = (i + 1) % values.size();
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void format_reals(benchmark::State& state) {
-  format_values(state, sample_reals(), format_real);
+void real_fields(benchmark::State& state) {
+  put_fields(state, sample_reals(), put_real_field);
 }
-BENCHMARK(format_reals);
+BENCHMARK(real_fields);
 
-void format_integers(benchmark::State& state) {
-  format_values(state, sample_integers(), format_integer);
+void integer_fields(benchmark::State& state) {
+  put_fields(state, sample_integers(), put_integer_field);
 }
-BENCHMARK(format_integers);
+BENCHMARK(integer_fields);
 
 // Writes a record of `items` items from each `step` values in turn with
 // `write(sink, first value)`.

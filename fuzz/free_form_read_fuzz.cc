@@ -48,8 +48,8 @@ void read_everything() {
       for (int32_t v : {a, b}) {
         // -2147483648 reads only in the radix form (16#80000000).
         if (v == INT32_MIN) continue;
-        int n = format_integer(v, text);
-        check(read_back(text, n, int32_t()) == v);
+        int n = put_integer_field(v, text + kMaxIntegerText);
+        check(read_back(text + kMaxIntegerText - n, n, int32_t()) == v);
       }
     } else {
       real x, y, z;
@@ -58,8 +58,8 @@ void read_everything() {
       for (real v : {x, y, z}) {
         float f = v.value();
         check(std::isfinite(f));
-        int n = format_real(f, text);
-        float back = read_back(text, n, float());
+        int n = put_real_field(f, text + kMaxRealText);
+        float back = read_back(text + kMaxRealText - n, n, float());
         long double unit = fabsl((long double)f) * 1e-6L;
         check(fabsl((long double)back - f) <= unit + 1e-45L);
       }

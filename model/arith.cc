@@ -29,25 +29,6 @@ void sqrt_domain_stop() { math_error_stop(6201, "sqrt"); }
 
 void total_loss_of_precision_stop(const char* function) { math_error_stop(6205, function); }
 
-// The x87 unit's own sine and cosine: a 66-bit pi for the reduction keeps
-// them accurate far beyond single precision for every argument below 2^31
-// (precision falls off only for the largest ones).
-extended ext_sin(extended x) {
-  if (is_total_loss_of_precision(x)) total_loss_of_precision_stop("sin");
-  if (x == 0) return x;
-  extended result;
-  asm("fsin" : "=t"(result) : "0"(x));
-  return result;
-}
-
-extended ext_cos(extended x) {
-  if (is_total_loss_of_precision(x)) total_loss_of_precision_stop("cos");
-  if (x == 0) return 1;
-  extended result;
-  asm("fcos" : "=t"(result) : "0"(x));
-  return result;
-}
-
 extended ext_atan(extended x) { return atanl(x); }
 
 }  // namespace ftx

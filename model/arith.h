@@ -104,23 +104,22 @@ inline bool is_total_loss_of_precision(extended x) {
   return __builtin_fabsl(x) >= 0x1p31L;
 }
 
-// Square root, sine, cosine and arc tangent in extended precision.  The
-// square root of a negative number and the sine or cosine of an argument
-// of magnitude 2^31 or more end the program with the math error stop.
-// The square root is the x87 one, correctly rounded (-0 gives -0).
+// Square root and arc tangent in extended precision.  The square root of
+// a negative number ends the program with the math error stop.  The
+// square root is the x87 one, correctly rounded (-0 gives -0).
 inline extended ext_sqrt(extended x) {
   if (x < 0) [[unlikely]]
     sqrt_domain_stop();
   asm("fsqrt" : "+t"(x));
   return x;
 }
-extended ext_sin(extended x);
-extended ext_cos(extended x);
 extended ext_atan(extended x);
 
-// The cosine and the sine of one argument, computed together (as fast as
-// one of them); a huge argument stops as the cosine does, which every
-// caller takes first.
+// The cosine and the sine of one argument, computed together by the x87
+// unit (whose 66-bit pi for the reduction keeps them accurate far beyond
+// single precision for every argument below 2^31).  An argument of
+// magnitude 2^31 or more ends the program with the math error stop of the
+// cosine, which every caller takes first.
 struct cos_sin {
   extended cos;
   extended sin;
@@ -133,29 +132,6 @@ inline cos_sin ext_cos_sin(extended x) {
   asm("fsincos" : "=t"(result.cos), "=u"(result.sin) : "0"(x));
   return result;
 }
-
-// The floating-point control of a thread: the x87 control word and the
-// SSE control register.  A second thread that computes for the program
-// takes the program's, with its own flags clear.
-struct fp_control {
-  uint16_t x87 = 0;
-  uint32_t sse = 0;
-
-  static fp_control of_this_thread() {
-    fp_control c;
-    asm volatile("fnstcw %0" : "=m"(c.x87));
-    asm volatile("stmxcsr %0" : "=m"(c.sse));
-    return c;
-  }
-  // Takes this control on the calling thread and clears its flags.
-  void take() const {
-    constexpr uint32_t SSE_FLAGS = 0x3F;
-    uint32_t sse_control = sse & ~SSE_FLAGS;
-    asm volatile("fnclex");
-    asm volatile("fldcw %0" : : "m"(x87));
-    asm volatile("ldmxcsr %0" : : "m"(sse_control));
-  }
-};
 
 // Keeps the floating-point flags as they were around library code that
 // may raise flags of its own (the conversion of a real text, which works

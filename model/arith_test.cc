@@ -44,11 +44,12 @@ TEST(ArithTest, StopsOfTheArithmetic) {
       {"sqrt of -1e-30", [] { ext_sqrt(-1.0e-30f); }, 1,
        "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
       {"sqrt of -0", [] { real r; r = ext_sqrt(-zero); }, 0, ""},
-      {"sin of 2^31", [] { ext_sin(2147483648.0f); }, 1,
-       "\r\nrun-time error M6205: MATH\r\n- sin: TLOSS error\r\n"},
-      {"cos of -2^31", [] { ext_cos(-2147483648.0f); }, 1,
+      {"cosine and sine of 2^31", [] { ext_cos_sin(2147483648.0f); }, 1,
        "\r\nrun-time error M6205: MATH\r\n- cos: TLOSS error\r\n"},
-      {"sin of 2^31 - 1", [] { real r; r = ext_sin(2147483647.0L); }, 0, ""},
+      {"cosine and sine of -2^31", [] { ext_cos_sin(-2147483648.0f); }, 1,
+       "\r\nrun-time error M6205: MATH\r\n- cos: TLOSS error\r\n"},
+      {"cosine and sine of 2^31 - 1", [] { real r; r = ext_cos_sin(2147483647.0L).sin; }, 0,
+       ""},
   };
   for (const stop_case& c : cases) {
     memory_platform m;
@@ -84,8 +85,9 @@ TEST(ArithTest, StoresRoundOnceFromExtended) {
   static real pi, s, c, x;
   run_in_memory(m, [] {
     pi = ext_atan(1) * 4;
-    s = ext_sin(0.0f);
-    c = ext_cos(0.0f);
+    cos_sin zero_turn = ext_cos_sin(0.0f);
+    s = zero_turn.sin;
+    c = zero_turn.cos;
     // 1 + 2^-24 + 2^-60 rounds up to 1 + 2^-23 from extended, but would
     // round to 1 through double.
     x = 1.0L + 0x1p-24L + 0x1p-60L;
@@ -95,21 +97,6 @@ TEST(ArithTest, StoresRoundOnceFromExtended) {
   EXPECT_FALSE(std::signbit(s.value()));
   EXPECT_EQ(c.value(), 1.0f);
   EXPECT_EQ(x.value(), 1.0f + 0x1p-23f);
-}
-
-}  // namespace
-}  // namespace ftx
-
-namespace ftx {
-namespace {
-
-TEST(ArithTest, CosineAndSineTogetherAreTheSameAsApart) {
-  for (extended x : {0.0L, 1.0L, -1.0L, 2.0943951606750488L, 3.1415927410125732L, 1.0e-30L,
-                     12345.678L, 1.0e9L, 2147483647.0L, -2147483647.0L}) {
-    cos_sin both = ext_cos_sin(x);
-    EXPECT_EQ(both.cos, ext_cos(x)) << double(x);
-    EXPECT_EQ(both.sin, ext_sin(x)) << double(x);
-  }
 }
 
 }  // namespace

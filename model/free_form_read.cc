@@ -560,15 +560,20 @@ namespace {
 // scaled by and its sign, as a read joins them; false for any other field.
 //
 // It also tells whether the field is the one the programs write for its
-// value's digits (`as_digits`): a first digit other than 0, the E layout
-// only below 1 and from 10^7 on, the fixed layout only between, with
-// zeros after the seventh significant digit, and zero only as
-// 0.000000E+00, and not 1.000000 in the E layout.  `decimal_exponent` is
-// that of the first digit.
+// value's digits (`as_digits`): only the blank ' ' where blanks stand, an
+// upper-case E, a first digit other than 0, the E layout only below 1 and
+// from 10^7 on, the fixed layout only between, with zeros after the
+// seventh significant digit, and zero only as 0.000000E+00, and not
+// 1.000000 in the E layout.  `decimal_exponent` is that of the first digit.
 [[gnu::always_inline]] inline bool written_field(const char* f, uint64_t& significand, int& scale,
                                                  uint32_t& minus, int& decimal_exponent,
                                                  bool& as_digits) {
-  const line_window w = classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f)));
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const line_window w = classify(chars);
+  // The blanks that are tabs: a read takes them as blanks, a write puts none.
+  const unsigned spaces =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' '))));
+  const bool no_tabs = (w.blanks & ~spaces) == 0;
   // E layout: digits at 4, 6 to 11, 14 and 15.
   constexpr unsigned E_DIGITS = 0b1100'1111'1101'0000;
   if (w.digits == E_DIGITS) {
@@ -591,6 +596,7 @@ namespace {
     else
       as_digits = f[4] != '0' && significand != 1000000 &&
                   (decimal_exponent < 0 || decimal_exponent >= 7);
+    as_digits = as_digits && no_tabs && f[12] == 'E';
     return true;
   }
   // Fixed layout: six digits at 10 to 15 after the point at 9, and one to
@@ -611,7 +617,7 @@ namespace {
   minus = minus_mask(f[first - 1]);
   decimal_exponent = 8 - first;
   // The digits after the seventh significant one are zeros.
-  as_digits = f[first] != '0';
+  as_digits = no_tabs && f[first] != '0';
   for (int at = 16 - decimal_exponent; at < 16 && as_digits; ++at) as_digits = f[at] == '0';
   return true;
 }

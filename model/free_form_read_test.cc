@@ -703,6 +703,63 @@ TEST(WrittenReals, KnowTheRecordsWrittenAsTheyAreRead) {
   EXPECT_TRUE(as_written);
 }
 
+// A line is found as written only when its bytes are the record that a
+// write of the values read gives; a lower-case e or a tab among the blanks
+// is read the same, but is not that record.
+TEST(WrittenReals, AsWrittenOnlyForTheWritersOwnBytes) {
+  struct written_case {
+    const char* line;
+    bool as_written;
+  };
+  const written_case cases[] = {
+      {"    5.000000E-01    0.000000E+00    0.000000E+00", true},
+      {"    5.000000e-01    0.000000E+00    0.000000E+00", false},
+      {"    5.000000E-01    0.000000E+00    0.000000e+00", false},
+      {"\t\t\t 0.000000E+00    2.500000E-01    0.000000E+00", false},
+      {"    2.500000E-01\t   0.000000E+00    0.000000E+00", false},
+      {"   -2.500000E-01    0.000000E+00  \t 0.000000E+00", false},
+      {"    2.673797E-02    0.000000E+00        1.160032", true},
+      {"    2.673797E-02    0.000000E+00\t       1.160032", false},
+      {"    2.673797E-02    0.000000E+00    \t   1.160032", false},
+      {"    2.673797E-02    0.000000E+00   \t   -1.160032", false},
+      {"    2.673797E-02    0.000000E+00       -1.160032", true},
+  };
+  for (const written_case& c : cases) {
+    float values[3];
+    bool as_written = !c.as_written;
+    ASSERT_TRUE(read_written_reals(c.line, values, &as_written)) << c.line;
+    EXPECT_EQ(as_written, c.as_written) << c.line;
+    if (as_written) {
+      EXPECT_EQ(written_record(values[0], values[1], values[2]), c.line);
+    }
+  }
+
+  // Records as written, with a few characters changed to those that a read
+  // of the layout takes or nearly takes.
+  std::mt19937 random(11);
+  const char changes[] = " \t\t\teEdD+-.0123456789";
+  int read_count = 0, as_written_count = 0;
+  for (int i = 0; i < 30000; ++i) {
+    auto any = [&] {
+      float f = std::bit_cast<float>(uint32_t(random()));
+      return random() % 2 && std::isfinite(f) ? f
+                                              : float(int(random() % 20001) - 10000) / 37.0f;
+    };
+    std::string line = written_record(any(), any(), any());
+    for (int n = 1 + int(random() % 3); n > 0; --n)
+      line[random() % line.size()] = changes[random() % (sizeof changes - 1)];
+    float values[3];
+    bool as_written = false;
+    if (!read_written_reals(line, values, &as_written)) continue;
+    ++read_count;
+    if (!as_written) continue;
+    ++as_written_count;
+    EXPECT_EQ(written_record(values[0], values[1], values[2]), line);
+  }
+  EXPECT_GT(read_count, 2000);
+  EXPECT_GT(as_written_count, 1000);
+}
+
 // A line of plain integers gives, in one pass, the values that a read of
 // integer targets takes from it; any other line is left to the read.
 TEST(PlainIntegers, GiveWhatTheReadGives) {

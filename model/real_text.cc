@@ -88,7 +88,6 @@ constexpr char DIGIT_PAIRS[] =
     "8081828384858687888990919293949596979899";
 
 void store8(char* out, uint64_t bytes) { std::memcpy(out, &bytes, 8); }
-void store4(char* out, uint32_t bytes) { std::memcpy(out, &bytes, 4); }
 
 // The eight decimal digits of n < 10^8 as byte values 0 to 9, the first
 // in the lowest byte: the halves of four digits, each split into pairs,
@@ -132,36 +131,6 @@ void put_minus(text_window& text) {
   else
     text.front ^= flip << (8 * at);
   ++text.length;
-}
-
-// Stores the n (1 to 8) lowest bytes of `bytes` at `out`, in at most two
-// moves.
-void put_low_bytes(char* out, uint64_t bytes, int n) {
-  if (n == 8) {
-    store8(out, bytes);
-  } else if (n >= 4) {
-    store4(out, static_cast<uint32_t>(bytes));
-    store4(out + n - 4, static_cast<uint32_t>(bytes >> (8 * (n - 4))));
-  } else if (n >= 2) {
-    uint16_t pair = static_cast<uint16_t>(bytes);
-    std::memcpy(out, &pair, 2);
-    pair = static_cast<uint16_t>(bytes >> (8 * (n - 2)));
-    std::memcpy(out + n - 2, &pair, 2);
-  } else {
-    *out = static_cast<char>(bytes);
-  }
-}
-
-// Writes the text alone at `out`; gives its length.
-int put_text(char* out, const text_window& text) {
-  if (text.length <= 8) {
-    put_low_bytes(out, text.back >> (8 * (8 - text.length)), text.length);
-  } else {
-    int first = text.length - 8;
-    put_low_bytes(out, text.front >> (8 * (8 - first)), first);
-    store8(out + first, text.back);
-  }
-  return text.length;
 }
 
 // Writes the last `width` (9 to 15) columns of the window so that they end
@@ -406,10 +375,6 @@ constexpr uint32_t NEAR_LOW_BITS = static_cast<uint32_t>(127 + NEAR_LOW) << 23;
 }
 
 }  // namespace
-
-int format_integer(int32_t value, char* out) { return put_text(out, integer_text(value)); }
-
-int format_real(float value, char* out) { return put_text(out, real_text(value)); }
 
 int put_integer_field(int32_t value, char* field_end) {
   // The common case: no sign, and blanks in the first three columns.

@@ -12,18 +12,11 @@ namespace ftx {
 inline constexpr int kMaxIntegerText = 11;  // -2147483648
 inline constexpr int kMaxRealText = 15;     // -1234567.000000
 
-// Writes the decimal digits of `value` (a minus sign in front when it is
-// negative) to `out`; returns the number of characters.
-int format_integer(int32_t value, char* out);
-
-// Writes the single-precision real layout of `value` (finite) to `out`;
-// returns the number of characters (8 to 15).
-int format_real(float value, char* out);
-
-// The same texts right-aligned in a field: the kMaxIntegerText (or
-// kMaxRealText) columns that end just before `field_end` are filled with
-// blanks and the text; nothing outside them is touched.  Give the length
-// of the text.
+// The integer text (decimal digits, a minus sign in front when negative)
+// or the real layout of a finite value (8 to 15 characters) right-aligned
+// in a field: the kMaxIntegerText (or kMaxRealText) columns that end just
+// before `field_end` are filled with blanks and the text; nothing outside
+// them is touched.  Give the length of the text.
 int put_integer_field(int32_t value, char* field_end);
 int put_real_field(float value, char* field_end);
 

@@ -15,15 +15,26 @@
 namespace ftx {
 namespace {
 
-std::string integer_text(int32_t value) {
-  char out[kMaxIntegerText];
-  return std::string(out, format_integer(value, out));
+// The text that `put_field` puts into its field of `width` columns: the
+// field must hold blanks, then the text, and the bytes around it must stay
+// as they were.
+template <typename Value>
+std::string field_text(Value value, int (*put_field)(Value, char*), int width) {
+  std::string buffer(width + 4, 'x');
+  const int length = put_field(value, buffer.data() + 2 + width);
+  EXPECT_GE(length, 1) << value;
+  EXPECT_LE(length, width) << value;
+  if (length < 1 || length > width) return {};
+  EXPECT_EQ(buffer.substr(0, 2) + buffer.substr(2 + width), "xxxx") << value;
+  EXPECT_EQ(buffer.substr(2, width - length), std::string(width - length, ' ')) << value;
+  return buffer.substr(2 + width - length, length);
 }
 
-std::string real_text(float value) {
-  char out[kMaxRealText];
-  return std::string(out, format_real(value, out));
+std::string integer_text(int32_t value) {
+  return field_text(value, put_integer_field, kMaxIntegerText);
 }
+
+std::string real_text(float value) { return field_text(value, put_real_field, kMaxRealText); }
 
 float from_bits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -44,27 +55,15 @@ TEST(IntegerTextTest, Digits) {
   for (const auto& c : cases) EXPECT_EQ(integer_text(c.value), c.text) << c.value;
 }
 
-// A field holds blanks, then the text as format_* gives it; the bytes
-// around the field stay as they were.
-template <typename Value>
-void expect_field(Value value, int (*put_field)(Value, char*), int (*format)(Value, char*),
-                  int width) {
-  char text[16];
-  int text_length = format(value, text);
-  std::string expected = std::string(width - text_length, ' ') + std::string(text, text_length);
-  std::string buffer(width + 4, 'x');
-  EXPECT_EQ(put_field(value, buffer.data() + 2 + width), text_length) << value;
-  EXPECT_EQ(buffer, "xx" + expected + "xx") << value;
-}
-
+// Every field holds blanks, then a text that does not begin with a blank.
 TEST(FieldTextTest, TextsRightAlignedInTheirFields) {
   for (int32_t value : {0, 7, -7, 12, -123, 1234, 99999999, -99999999, 100000000, -100000000,
                         1000000000, -999999999, INT32_MAX, INT32_MIN})
-    expect_field(value, put_integer_field, format_integer, kMaxIntegerText);
+    EXPECT_NE(integer_text(value).front(), ' ') << value;
   for (float value : {0.0f, -0.0f, 1.5f, -1.0f, 20.0f, 123.456f, -9999.999f, 1234567.0f,
                       -1234567.0f, 9999999.0f, 1.0e7f, -0.5f, 1.0e-30f, -3.0e38f,
                       0.99999997f, from_bits(1), INFINITY, -INFINITY, NAN})
-    expect_field(value, put_real_field, format_real, kMaxRealText);
+    EXPECT_NE(real_text(value).front(), ' ') << value;
 }
 
 TEST(RealTextTest, Layouts) {

@@ -23,9 +23,6 @@ struct session {
   bool open_line_mark = false;
   // The same for the error output written as the device ERR.
   bool error_line_mark = false;
-  // What the program owes before it may stop (see owe_before_stop).
-  void (*owed_work)(void* context) = nullptr;
-  void* owed_context = nullptr;
 };
 
 // The run in progress (run_program sets it up).

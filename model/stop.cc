@@ -53,34 +53,17 @@ void stop_text(std::string_view text) {
 
 }  // namespace
 
-void owe_before_stop(void (*pay)(void* context), void* context) {
-  session& s = current_session();
-  s.owed_work = pay;
-  s.owed_context = context;
-}
-
-void pay_owed_work() {
-  session& s = current_session();
-  void (*pay)(void*) = s.owed_work;
-  if (pay == nullptr) return;
-  s.owed_work = nullptr;
-  pay(s.owed_context);
-}
-
 void stop_program() {
-  pay_owed_work();
   stop_text("Stop - Program terminated.");
   end_program(0);
 }
 
 void stop_program(std::string_view message, int exit_status) {
-  pay_owed_work();
   stop_text(message);
   end_program(exit_status);
 }
 
 void io_error_stop(int number, io_operation operation, std::string_view name) {
-  pay_owed_work();
   char code[16];
   std::snprintf(code, sizeof code, "F%04d", number);
   std::string bytes = "\r\nrun-time error ";
@@ -95,7 +78,6 @@ void io_error_stop(int number, io_operation operation, std::string_view name) {
 }
 
 void math_error_stop(int number, std::string_view function) {
-  pay_owed_work();
   std::string bytes = "\r\nrun-time error ";
   bytes += number == 6201 ? "M6201" : "M6205";
   bytes += ": MATH\r\n- ";
@@ -107,7 +89,6 @@ void math_error_stop(int number, std::string_view function) {
 }
 
 void floating_point_error_stop(fp_error kind) {
-  pay_owed_work();
   std::string_view code = "M6101", text = "invalid";
   int exit_status = 129;
   if (kind == fp_error::divide_by_zero) {

@@ -37,16 +37,6 @@ enum class fp_error { invalid, divide_by_zero, overflow };
 // M6101 invalid (129), M6103 divide by 0 (131), M6104 overflow (132).
 [[noreturn]] void floating_point_error_stop(fp_error kind);
 
-// Work a program owes before it may stop: outcomes it has worked out ahead
-// and not yet written.  Every stop pays it first, once, so that the run
-// ends as if the work had been done before the stop was met; a stop met
-// while it is paid is the stop of the run.  A null `pay`: nothing owed.
-void owe_before_stop(void (*pay)(void* context), void* context);
-
-// Pays what is owed now, and owes nothing after (a program's own refusal
-// pays before it closes its files).
-void pay_owed_work();
-
 // The explanation line of an I/O error number (free-form read numbers
 // included); never empty.
 std::string_view io_error_explanation(int number);

@@ -646,22 +646,6 @@ void write_text_line(stream& s, std::string_view text) { target_of(s).write_reco
 
 void write_record(stream& s, std::string_view record) { target_of(s).write_record(record); }
 
-void rewind_file(stream& s) {
-  if (s.kind != stream_kind::disk) return;
-  if (s.writing) {
-    s.flush(io_operation::rewind);
-    s.writing = false;
-  }
-  s.end_seen = false;
-  platform& sys = settled_platform();
-  stop_reading_ahead(s);
-  int r = sys.seek(s.handle, 0);
-  if (r < 0) io_error_stop(6412, io_operation::rewind, s.name);
-  s.block_start = 0;
-  s.length = s.cursor = 0;
-  s.input_ended = false;
-}
-
 namespace {
 
 void release(stream& s) {

@@ -49,7 +49,6 @@ void write_text_line(stream& s, std::string_view text);
 // Writes a free-form output record (as stream's record_sink).
 void write_record(stream& s, std::string_view record);
 
-void rewind_file(stream& s);
 // Writes out pending output and closes; the file remains.
 void close_file(stream& s);
 // Closes without writing out pending output, then deletes the file.

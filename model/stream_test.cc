@@ -329,27 +329,21 @@ TEST(StreamTest, TooManyOpenFiles) {
   EXPECT_NE(r.error_output.find("F6417: OPEN(F3.FTX)"), std::string::npos);
 }
 
-TEST(StreamTest, CloseDeletingAndRewind) {
+TEST(StreamTest, CloseDeleting) {
   memory_platform m;
   sys = &m;
-  seen.clear();
   auto r = run_in_memory(m, [] {
     stream& f = open_create_or_overwrite("GONE.FTX");
     write_record(f, " x");
     sys->files.erase("GONE.FTX");  // gone already: no failure
     close_file_deleting(f);
-    stream& g = open_create_or_overwrite("TWICE.FTX");
-    write_record(g, " first");
-    rewind_file(g);
-    char line[10];
-    read_text_line(g, line);
-    seen.assign(line, sizeof line);
+    stream& g = open_create_or_overwrite("PENDING.FTX");
+    write_record(g, " pending");
     close_file_deleting(g);
   });
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(seen, " first    ");
   EXPECT_FALSE(m.files.count("GONE.FTX"));
-  EXPECT_FALSE(m.files.count("TWICE.FTX"));
+  EXPECT_FALSE(m.files.count("PENDING.FTX"));
 }
 
 TEST(StreamTest, Devices) {
@@ -426,18 +420,6 @@ void long_file_deleted() {
   stop_program();
 }
 
-void read_back_and_delete() {
-  stream& a = open_create_or_overwrite("A.FTX");
-  for (int n = 1; n <= 3000; ++n) write_numbered(a, n);
-  rewind_file(a);
-  std::string_view line;
-  if (read_whole_line(a, &line)) free_form_write(as_sink(console()), {line});
-  close_file_deleting(a);
-  stream& b = open_create_or_overwrite("B.FTX");
-  for (int n = 1; n <= 3000; ++n) write_numbered(b, n);
-  stop_program();
-}
-
 // A long model-like input: 3000 lines of about 40 characters.
 std::string long_input() {
   std::string text;
@@ -455,19 +437,6 @@ void copy_long_input() {
     write_text_line(a, line);
     if (n % 500 == 0) write_text_line(console(), line);
   }
-  stop_program();
-}
-
-// Reads half of IN.FTX, reads it again from the start, then writes over
-// its second half.
-void reread_then_write_over() {
-  stream& in = open_must_exist("IN.FTX");
-  std::string_view line;
-  for (int n = 1; n <= 1500; ++n) read_whole_line(in, &line);
-  rewind_file(in);
-  for (int n = 1; n <= 1500; ++n) read_whole_line(in, &line);
-  write_text_line(console(), line);
-  for (int n = 1; n <= 100; ++n) write_numbered(in, n);
   stop_program();
 }
 
@@ -506,13 +475,10 @@ TEST(StreamTest, RunsAgreeWithAndWithoutSecondThreads) {
       {"console records between the blocks", console_between, 100000},
       {"a long file deleted", long_file_deleted, -1},
       {"a long file deleted on a full disk", long_file_deleted, 90000},
-      {"read back, deleted, then another file", read_back_and_delete, -1},
-      {"read back, deleted, then another file on a full disk", read_back_and_delete, 100000},
       {"a long input copied", copy_long_input, -1},
       {"a long input copied on a full disk", copy_long_input, 75000},
       {"a long input failing to read", copy_long_input, -1, 80000},
       {"a long input failing to read after the disk filled", copy_long_input, 75000, 80000},
-      {"a long input read twice, then written over", reread_then_write_over, -1},
   };
   for (const behind_case& c : cases) {
     run_record plain = run_with(c, false);

@@ -37,7 +37,11 @@ bool normal_is_safe(const point& p1, const point& p2, const point& p3) {
   return true;
 }
 
-// triangle_area_normal under the store policy S (see model/deferred_step.h).
+// The area of the triangle p1 p2 p3 (never negative) and its unit normal,
+// which points to the side from which p1, p2, p3 run counter-clockwise,
+// under the store policy S (see model/deferred_step.h).  A triangle whose
+// edge p1 p2 or p1 p3, or whose sine at p1, is below DEGENERACY_LIMIT has
+// a zero normal; so has one whose normal comes out of zero length.
 // Without `normal_wanted`, the steps end with the area: only for a step with
 // deferred checks whose triangle has normal_is_safe and whose normal is
 // not used.
@@ -124,24 +128,6 @@ R orientation_dot_of(const point& first, const basic_unit_normal<R>& normal) {
 
 }  // namespace
 
-// One triangle is one step: run with deferred checks, and again checked
-// only when that run raised a stop flag.
-void triangle_area_normal(const point& p1, const point& p2, const point& p3,
-                          real& area, unit_normal& normal) {
-  if (deferred_step_may_start()) {
-    deferred_real deferred_area;
-    basic_unit_normal<deferred_real> deferred_normal;
-    triangle_steps<deferred_stores>(p1, p2, p3, deferred_area, deferred_normal);
-    if (deferred_step_stands()) {
-      area = deferred_area.stored();
-      normal = {deferred_normal.ux.stored(), deferred_normal.uy.stored(),
-                deferred_normal.uz.stored()};
-      return;
-    }
-  }
-  triangle_steps<checked_stores>(p1, p2, p3, area, normal);
-}
-
 void add_first_triangle(std::span<const int32_t> vertex_list,
                         const node_positions& nodes, real& total_area,
                         unit_normal& normal) {
@@ -169,27 +155,6 @@ bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_posit
   if (!deferred_step_stands()) return false;
   total_area = total.stored();
   if (dot) *dot = facet_dot.stored();
-  return true;
-}
-
-bool facet_triangles_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
-                              std::span<real> areas, real& dot) {
-  if (!deferred_step_may_start()) return false;
-  const size_t triangles = vertex_list.size() - 2;
-  point first = nodes.at(vertex_list[0]);
-  deferred_real area[MAX_AHEAD_TRIANGLES];
-  deferred_real facet_dot;
-  for (size_t t = 0; t < triangles; ++t) {
-    basic_unit_normal<deferred_real> normal;
-    point second = nodes.at(vertex_list[t + 1]), third = nodes.at(vertex_list[t + 2]);
-    // Only the first triangle's normal is used.
-    bool normal_wanted = t == 0 || !normal_is_safe(first, second, third);
-    triangle_steps<deferred_stores>(first, second, third, area[t], normal, normal_wanted);
-    if (t == 0) facet_dot = orientation_dot_of(first, normal);
-  }
-  if (!deferred_step_stands()) return false;
-  for (size_t t = 0; t < triangles; ++t) areas[t] = area[t].stored();
-  dot = facet_dot.stored();
   return true;
 }
 

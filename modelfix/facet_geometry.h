@@ -32,14 +32,6 @@ struct basic_unit_normal {
 };
 using unit_normal = basic_unit_normal<real>;
 
-// The area of the triangle p1 p2 p3 (never negative) and its unit normal,
-// which points to the side from which p1, p2, p3 run counter-clockwise.  A
-// triangle whose edge p1 p2 or p1 p3, or whose sine at p1, is below
-// DEGENERACY_LIMIT has a zero normal; so has one whose normal comes out
-// of zero length.
-void triangle_area_normal(const point& p1, const point& p2, const point& p3,
-                          real& area, unit_normal& normal);
-
 // The positions of the nodes, by node number: entry 0 of each array is
 // node 1.  The caller sees to it that every node number asked for has an
 // entry.
@@ -52,9 +44,13 @@ struct node_positions {
 };
 
 // Adds the area of the facet's first triangle (list entries 1, 2, 3) to
-// `total_area` and gives its unit normal.  A facet of fewer than three
-// corners adds nothing and has a zero normal.  `vertex_list` holds the
-// facet's node numbers, as many as its vertex count.
+// `total_area` and gives its unit normal, which points to the side from
+// which the three corners run counter-clockwise.  A triangle whose edge
+// 1 2 or 1 3, or whose sine at corner 1, is below DEGENERACY_LIMIT has a
+// zero normal, and so has one whose normal comes out of zero length; a
+// facet of fewer than three corners adds nothing and has a zero normal.
+// `vertex_list` holds the facet's node numbers, as many as its vertex
+// count.
 void add_first_triangle(std::span<const int32_t> vertex_list,
                         const node_positions& nodes, real& total_area,
                         unit_normal& normal);
@@ -82,15 +78,6 @@ real orientation_dot(const point& first, const unit_normal& normal);
 // nothing changed, when the facet steps must run checked, one by one.
 bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
                           real& total_area, real* dot);
-
-// The triangles of a facet of three to MAX_AHEAD_TRIANGLES + 2 corners as
-// one step with deferred checks, without the total: the area of each
-// triangle of its fan in `areas` (as many as the corners less two) and its
-// first triangle's orientation_dot in `dot`.  True when the step stands;
-// false, with nothing changed, when the facet steps must run checked.
-inline constexpr size_t MAX_AHEAD_TRIANGLES = 2;
-bool facet_triangles_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
-                              std::span<real> areas, real& dot);
 
 // True when a facet with this orientation_dot is written reversed.
 inline bool is_reversed(real dot) { return dot < 0.0f; }

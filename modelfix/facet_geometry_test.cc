@@ -30,6 +30,18 @@ void expect_printed_equal(float actual, float expected, const char* what) {
   }
 }
 
+// The first triangle of a facet whose corners are p1, p2 and p3: its area
+// (added to a total of 0, which it is then exactly) and its unit normal.
+void first_triangle(const point& p1, const point& p2, const point& p3, real& area,
+                    unit_normal& normal) {
+  const real x[] = {p1.x, p2.x, p3.x};
+  const real y[] = {p1.y, p2.y, p3.y};
+  const real z[] = {p1.z, p2.z, p3.z};
+  const int32_t corners[] = {1, 2, 3};
+  area = 0.0f;
+  add_first_triangle(corners, node_positions{x, y, z}, area, normal);
+}
+
 struct triangle_case {
   const char* what;
   point p1, p2, p3;
@@ -40,9 +52,9 @@ class triangle_table : public ::testing::TestWithParam<triangle_case> {};
 
 TEST_P(triangle_table, gives_area_and_unit_normal) {
   const triangle_case& c = GetParam();
-  real area = 7.0f;
+  real area;
   unit_normal normal{real::exactly(7.0f), real::exactly(7.0f), real::exactly(7.0f)};
-  triangle_area_normal(c.p1, c.p2, c.p3, area, normal);
+  first_triangle(c.p1, c.p2, c.p3, area, normal);
   expect_printed_equal(area.value(), c.area, "area");
   EXPECT_EQ(normal.ux.value(), c.ux);
   EXPECT_EQ(normal.uy.value(), c.uy);
@@ -77,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                       1.035801e-04f, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(triangle_area_normal, rounds_at_every_store) {
+TEST(first_triangle, rounds_at_every_store) {
   // A triangle whose results change by one unit in the last place when h,
   // sin_a, the cross product or d is left in extended precision.
   real area;
   unit_normal normal;
-  triangle_area_normal(at(-0x1.590c7cp+2f, 0x1.9df04p+0f, 0x1.97721p+1f),
-                       at(-0x1.0fb49p+0f, -0x1.d66eecp+2f, 0x1.7d8b5p+2f),
-                       at(-0x1.612deap+2f, 0x1.c558p-1f, 0x1.7f4bep+0f), area, normal);
+  first_triangle(at(-0x1.590c7cp+2f, 0x1.9df04p+0f, 0x1.97721p+1f),
+                 at(-0x1.0fb49p+0f, -0x1.d66eecp+2f, 0x1.7d8b5p+2f),
+                 at(-0x1.612deap+2f, 0x1.c558p-1f, 0x1.7f4bep+0f), area, normal);
   EXPECT_EQ(bits(area.value()), 0x4117fdfau);
   EXPECT_EQ(bits(normal.ux.value()), 0x3f6718f6u);
   EXPECT_EQ(bits(normal.uy.value()), 0x3ebb374cu);
@@ -270,7 +282,7 @@ TEST(orientation_dot, is_below_zero_exactly_when_the_normal_points_to_the_origin
   for (const dot_case& c : cases) {
     real area;
     unit_normal normal;
-    triangle_area_normal(c.p1, c.p2, c.p3, area, normal);
+    first_triangle(c.p1, c.p2, c.p3, area, normal);
     real dot = orientation_dot(c.p1, normal);
     EXPECT_EQ(dot.value(), c.dot);
     EXPECT_EQ(is_reversed(dot), c.dot < 0.0f);
@@ -322,10 +334,10 @@ point g_corners[3];
 void measure_corners() {
   real area;
   unit_normal normal;
-  triangle_area_normal(g_corners[0], g_corners[1], g_corners[2], area, normal);
+  first_triangle(g_corners[0], g_corners[1], g_corners[2], area, normal);
 }
 
-TEST(triangle_area_normal, overflow_is_the_floating_point_error_stop) {
+TEST(first_triangle, overflow_is_the_floating_point_error_stop) {
   const point cases[][3] = {
       // The edge P1P2 is beyond the range.
       {at(-3.0e38f, 0, 0), at(3.0e38f, 0, 0), at(0, 1, 0)},
@@ -343,7 +355,7 @@ TEST(triangle_area_normal, overflow_is_the_floating_point_error_stop) {
   }
 }
 
-TEST(triangle_area_normal, on_one_line_with_p1_inside_is_no_stop) {
+TEST(first_triangle, on_one_line_with_p1_inside_is_no_stop) {
   g_corners[0] = at(0, 0, 0);
   g_corners[1] = at(-0.3f, 0, 0);
   g_corners[2] = at(1, 0, 0);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <optional>
 #include <span>
 
 #include "model/arith.h"
@@ -11,11 +10,9 @@
 #include "model/file_names.h"
 #include "model/free_form_write.h"
 #include "model/model_file.h"
-#include "model/runtime.h"
 #include "model/stop.h"
 #include "model/stream.h"
 #include "modelfix/facet_geometry.h"
-#include "modelfix/facet_pipeline.h"
 
 namespace ftx {
 
@@ -51,7 +48,6 @@ stream* model_file = nullptr;
 // is the stop message, and the exit status tells a script that nothing
 // was done.
 [[noreturn]] void refuse(std::string_view message) {
-  pay_owed_work();
   close_file(*model_file);
   stop_program(message, 1);
 }
@@ -138,93 +134,21 @@ void facet_steps_checked(const facet_record& facet, int32_t facet_number,
   add_rest_of_fan(corners, nodes, totals.total_area);
 }
 
-// The facet steps for a facet whose node numbers have been checked.  The
-// arithmetic runs first as one step with deferred checks; only when that
-// raises a stop flag does it run again step by step, checked, around the
-// output, so as to stop just where it always did.
-void process_facet(const facet_record& facet, int32_t facet_number,
-                   std::span<const int32_t> corners, stream* corrected, facet_totals& totals) {
+// The facet just read: its node numbers checked, then its facet steps.
+// The arithmetic runs first as one step with deferred checks; only when
+// that raises a stop flag does it run again step by step, checked, around
+// the output, so that the run stops at the step that raised it.
+void process_facet(const facet_record& facet, int32_t facet_number, int32_t node_count,
+                   stream* corrected, facet_totals& totals) {
+  std::span<const int32_t> corners =
+      facet.vertex_list.first(static_cast<size_t>(std::max(facet.vertex_count, 0)));
+  check_node_numbers(corners, facet_number, node_count);
   real dot;
   if (facet_steps_deferred(corners, nodes, totals.total_area, corrected ? &dot : nullptr)) {
     if (corrected) write_corrected_facet(*corrected, facet, facet_number, corners, dot, totals);
     return;
   }
   facet_steps_checked(facet, facet_number, corners, corrected, totals);
-}
-
-// The facet steps for a facet whose triangles were worked out ahead: the
-// same totals, orientation check and corrected record as process_facet
-// gives it, each total stored and checked where the facet steps store it.
-void finish_facet(const facet_pipeline::facet& f, stream* corrected, facet_totals& totals) {
-  std::span<const int32_t> corners(f.corners, size_t(f.corner_count));
-  const facet_record facet{f.vertex_count, f.surface_number, {}};
-  if (!f.stands || !deferred_step_may_start()) {
-    facet_steps_checked(facet, f.facet_number, corners, corrected, totals);
-    return;
-  }
-  totals.total_area = f.areas[0] + totals.total_area;
-  if (corrected) write_corrected_facet(*corrected, facet, f.facet_number, corners, f.dot, totals);
-  for (int32_t t = 1; t < f.corner_count - 2; ++t)
-    totals.total_area = f.areas[t] + totals.total_area;
-}
-
-// Facets are worked out ahead in models of at least this many facets read
-// from an ordinary file.
-constexpr int32_t FACETS_AHEAD_FROM = 256;
-
-// The facets of a run: where their outcomes go, and the facets on their
-// way when they are worked out ahead.
-struct facet_phase {
-  int32_t node_count;
-  stream* corrected;
-  facet_totals totals;
-  facet_pipeline* ahead = nullptr;
-};
-
-void pay_facets(void* phase);
-
-// Takes back the facets on their way in order and finishes them: those
-// already worked out, or, when `all`, every one; when `wait_first`, the
-// oldest in any case.  A stop met while they are finished ends the run
-// there, with the facets after it dropped, as a run that stopped there
-// would never have read them.
-void take_back_facets(facet_phase& phase, bool wait_first, bool all) {
-  facet_pipeline& ahead = *phase.ahead;
-  owe_before_stop(nullptr, nullptr);
-  for (bool wait = wait_first || all; !ahead.empty(); wait = all) {
-    const facet_pipeline::facet* f = ahead.oldest(wait);
-    if (f == nullptr) break;
-    finish_facet(*f, phase.corrected, phase.totals);
-    ahead.take_back();
-  }
-  owe_before_stop(pay_facets, &phase);
-}
-
-// What a stop owes while facets are on their way: all of them.
-void pay_facets(void* phase) {
-  take_back_facets(*static_cast<facet_phase*>(phase), true, true);
-  owe_before_stop(nullptr, nullptr);
-}
-
-// The facet just read: its node numbers checked, then its facet steps,
-// here or ahead.
-void take_facet(facet_phase& phase, const facet_record& facet, int32_t facet_number) {
-  std::span<const int32_t> corners =
-      facet.vertex_list.first(static_cast<size_t>(std::max(facet.vertex_count, 0)));
-  check_node_numbers(corners, facet_number, phase.node_count);
-  if (phase.ahead == nullptr) {
-    process_facet(facet, facet_number, corners, phase.corrected, phase.totals);
-    return;
-  }
-  if (!facet_pipeline::takes(corners.size())) {
-    take_back_facets(phase, true, true);
-    process_facet(facet, facet_number, corners, phase.corrected, phase.totals);
-    return;
-  }
-  facet_pipeline& ahead = *phase.ahead;
-  if (ahead.full()) take_back_facets(phase, true, false);
-  ahead.hand_over(facet_number, facet.vertex_count, facet.surface_number, corners);
-  if (facet_number % facet_pipeline::BATCH == 0) take_back_facets(phase, false, false);
 }
 
 void report(bool corrected, const facet_totals& totals, const model_extents& e) {
@@ -287,33 +211,18 @@ void modelfix_main() {
     update_extents(extents, x, y, z);
   }
 
-  // The facets; the lines before facet 1 reach no output.  In a large
-  // model read from an ordinary file, their triangles are worked out
-  // ahead by a second thread while the next facets are read.
-  facet_phase phase{counts.node_count, corrected, {}};
+  // The facets; the lines before facet 1 reach no output.
+  facet_totals totals;
   facet_record facet;
   facet.vertex_list = vertex_list;
   line = next_record_line(model, nullptr, kCommentRule);
-  phase.totals.total_area = 0.0f;
-  std::optional<facet_pipeline> ahead;
-  if (second_threads_allowed() && counts.facet_count >= FACETS_AHEAD_FROM &&
-      is_ordinary_file(model)) {
-    ahead.emplace(nodes);
-    phase.ahead = &*ahead;
-    owe_before_stop(pay_facets, &phase);
-  }
+  totals.total_area = 0.0f;
   scratch_parse(model, line, facet, refuse_large_facet);
-  take_facet(phase, facet, 1);
+  process_facet(facet, 1, counts.node_count, corrected, totals);
   for (int32_t j = 2; j <= counts.facet_count; ++j) {
     read_facet_record(model, facet, refuse_large_facet);
-    take_facet(phase, facet, j);
+    process_facet(facet, j, counts.node_count, corrected, totals);
   }
-  if (ahead) {
-    pay_owed_work();
-    phase.ahead = nullptr;
-    ahead.reset();
-  }
-  const facet_totals& totals = phase.totals;
 
   close_file(model);
   if (corrected) {

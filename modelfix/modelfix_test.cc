@@ -414,6 +414,38 @@ TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) 
   EXPECT_EQ(integers({5, 1, 2, 3, 4, 5, 6}).substr(72), "\r\n " + field("6", 11) + "\r\n");
 }
 
+// A node line is copied only when it is to the byte the record written for
+// its values: a lower-case e, or tabs where the record has blanks, are read
+// as the values they stand for and written again.
+TEST(modelfix_program, writes_again_node_lines_that_only_read_as_written) {
+  const std::string model = typed({
+      "*   EXAMPLE MODEL", "*   FOUR NODES AND FOUR FACETS", "TETRAHEDRON", "", "3",
+      "1 4 4 3 0", "1. 1. 1. 1 1.", "*   NODES", "0. 0. 0.",
+      "    5.000000e-01    0.000000E+00    0.000000E+00",
+      "\t\t\t 0.000000E+00    2.500000E-01    0.000000E+00", "0. 0. 1.", "3 1 1 3 2",
+      "3 1 1 2 4", "3 1", "1 4 3", "3 1 2 4 3", "END OF MODEL"});
+  testing::scratch_directory dir;
+  dir.write("node-lines-not-written.FTX", model);
+  run_result result =
+      testing::run_executable("modelfix", dir.path(), "", {"node-lines-not-written", "OUT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_EQ(result.standard_output,
+            reversing(4) + report(1, "7.239110E-01", kZero, "5.000000E-01", kZero,
+                                  "2.500000E-01", kZero, "1.000000"));
+  std::string file;
+  ASSERT_TRUE(dir.read("OUT.FTX", &file));
+  EXPECT_EQ(file, copied("*   EXAMPLE MODEL") + copied("*   FOUR NODES AND FOUR FACETS") +
+                      copied("TETRAHEDRON") + copied("") + copied("3") + copied("1 4 4 3 0") +
+                      copied("1. 1. 1. 1 1.") + copied("*   NODES") + copied("0. 0. 0.") +
+                      node("5.000000E-01", kZero, kZero) + node(kZero, "2.500000E-01", kZero) +
+                      node(kZero, kZero, "1.000000") + integers({3, 1, 1, 3, 2}) +
+                      integers({3, 1, 1, 2, 4}) + integers({3, 1, 1, 4, 3}) +
+                      integers({3, 1, 3, 4, 2}));
+  ASSERT_TRUE(dir.read("node-lines-not-written.FTX", &file));
+  EXPECT_EQ(file, model);
+}
+
 TEST(modelfix, writes_reversed_facets_of_four_and_more_corners_last_to_first) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({
@@ -615,14 +647,16 @@ INSTANTIATE_TEST_SUITE_P(
                          node("-2.000000E+38", kZero, kZero) + integers({4, 1, 1, 2, 3, 4})}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// --- Facets worked out ahead --------------------------------------------
+// --- Long models, with and without second threads ----------------------
 
 // A model of 700 facets over a grid of 800 nodes in the plane z = 1 and
 // four nodes after them for the facets of the cases: quadrilaterals, every
 // seventh facet a triangle, every third one listed clockwise (so that it
-// faces the origin and is reversed).  `facets` may be changed, by facet
-// number, before the text is made; `claimed` is the facet count of the
-// counts line (0: as many as there are).
+// faces the origin and is reversed).  Its node lines fill 80 columns, so
+// that the facets are read ahead and the corrected file is written behind.
+// `facets` may be changed, by facet number, before the text is made;
+// `claimed` is the facet count of the counts line (0: as many as there
+// are).
 struct grid_model {
   static constexpr int COLUMNS = 40, ROWS = 20, FACETS = 700;
   std::vector<std::string> facets;
@@ -651,8 +685,10 @@ struct grid_model {
                                              std::to_string(count) + " 5 0",
                            "S"});
     for (int row = 0; row < ROWS; ++row)
-      for (int column = 0; column < COLUMNS; ++column)
-        t += std::to_string(column * 0.25) + " " + std::to_string(row * 0.5) + " 1\r\n";
+      for (int column = 0; column < COLUMNS; ++column) {
+        std::string line = std::to_string(column * 0.25) + " " + std::to_string(row * 0.5) + " 1";
+        t += line + std::string(80 - line.size(), ' ') + "\r\n";
+      }
     // Nodes 801 to 804: a quadrilateral whose second triangle is beyond
     // the range.
     t += typed({"0 0 0", "1 0 0", "0 2E38 0", "-2E38 0 0"});
@@ -661,7 +697,7 @@ struct grid_model {
   }
 };
 
-struct ahead_case {
+struct grid_case {
   const char* what;
   void (*change)(grid_model&);
   std::vector<std::string> arguments = {"GRID", "OUT"};
@@ -669,31 +705,32 @@ struct ahead_case {
   long read_failure_at = -1;
 };
 
-struct ahead_record {
+struct grid_record {
   run_result result;
   std::map<std::string, std::string> files;
 };
 
-ahead_record run_grid(const ahead_case& c, bool ahead) {
+grid_record run_grid(const grid_case& c, bool second_threads) {
   grid_model model;
   if (c.change) c.change(model);
   memory_platform sys;
   sys.files["GRID.FTX"] = model.text();
   sys.disk_space = c.disk_space;
   sys.read_failure_at = c.read_failure_at;
-  allow_second_threads(ahead);
-  ahead_record record{run(sys, c.arguments), {}};
+  allow_second_threads(second_threads);
+  grid_record record{run(sys, c.arguments), {}};
   allow_second_threads(true);
   record.files = sys.files;
   EXPECT_EQ(sys.open_handles(), 0) << c.what;
   return record;
 }
 
-// Whatever a run meets, it ends as it does with every facet worked out in
-// its turn: the same console, error output, exit status and files.
-TEST(modelfix, facets_worked_out_ahead_end_every_run_as_facets_in_turn_do) {
+// Whatever a run meets, reading the model ahead and writing the corrected
+// file behind change nothing: the same console, error output, exit status
+// and files.
+TEST(modelfix, long_models_end_every_run_alike_with_and_without_second_threads) {
   const std::string size_of_the_grid = grid_model().text();
-  const ahead_case cases[] = {
+  const grid_case cases[] = {
       {"the grid", nullptr},
       {"without a corrected file", nullptr, {"GRID", ""}},
       {"a node that the model does not have",
@@ -713,30 +750,31 @@ TEST(modelfix, facets_worked_out_ahead_end_every_run_as_facets_in_turn_do) {
       {"a text among the facets", [](grid_model& m) { m.facets[620] = "4 1 1 TWO 42 41"; }},
       {"the model ending among its facets", [](grid_model& m) { m.claimed = 720; }},
       {"a disk that fills among the facets", nullptr, {"GRID", "OUT"}, 40000},
+      {"a disk that fills with blocks written behind", nullptr, {"GRID", "OUT"}, 80000},
       {"a read that fails among the facets", nullptr, {"GRID", "OUT"}, -1,
        long(size_of_the_grid.size()) - 3000},
   };
-  for (const ahead_case& c : cases) {
-    ahead_record in_turn = run_grid(c, false);
-    ahead_record ahead = run_grid(c, true);
-    EXPECT_EQ(ahead.result.exit_status, in_turn.result.exit_status) << c.what;
-    EXPECT_EQ(ahead.result.standard_output, in_turn.result.standard_output) << c.what;
-    EXPECT_EQ(ahead.result.error_output, in_turn.result.error_output) << c.what;
-    EXPECT_EQ(ahead.files, in_turn.files) << c.what;
+  for (const grid_case& c : cases) {
+    grid_record alone = run_grid(c, false);
+    grid_record threads = run_grid(c, true);
+    EXPECT_EQ(threads.result.exit_status, alone.result.exit_status) << c.what;
+    EXPECT_EQ(threads.result.standard_output, alone.result.standard_output) << c.what;
+    EXPECT_EQ(threads.result.error_output, alone.result.error_output) << c.what;
+    EXPECT_EQ(threads.files, alone.files) << c.what;
   }
 
   // What the runs agree on, for some of them: the grid reverses every third
   // facet, and each stop comes with the facets before it written.
-  ahead_record grid = run_grid(cases[0], true);
+  grid_record grid = run_grid(cases[0], true);
   EXPECT_EQ(grid.result.exit_status, 0);
   EXPECT_NE(grid.result.standard_output.find("REVERSED VERTICES ON         233 FACETS."),
             std::string::npos);
-  ahead_record node = run_grid(cases[2], true);
+  grid_record node = run_grid(cases[2], true);
   const std::string& console = node.result.standard_output;
   const std::string refusal = "FACET 500 NAMES NODE 805, WHICH THE MODEL DOES NOT HAVE.\r\n";
   EXPECT_EQ(console.rfind(reversing(2) + reversing(5), 0), 0u);
   EXPECT_NE(console.find(reversing(497) + refusal), std::string::npos);
-  ahead_record second = run_grid(cases[5], true);
+  grid_record second = run_grid(cases[5], true);
   EXPECT_EQ(second.result.exit_status, 132);
   const std::string& out = second.files["OUT.FTX"];
   const std::string last = integers({4, 1, 801, 802, 803, 804});

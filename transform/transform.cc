@@ -53,7 +53,7 @@ void write_node(stream& output, real x, real y, real z) {
 
 namespace {
 
-// rotate_pair under the store policy S.
+// One rotation of transform_node, of the pair (p, q), under the store policy S.
 template <class S>
 void rotate_pair_steps(typename S::real& p, typename S::real& q, const cos_sin& turn) {
   extended cosine = turn.cos;
@@ -91,12 +91,6 @@ void transform_steps(transformation& t, typename S::real& x, typename S::real& y
 }
 
 }  // namespace
-
-void rotate_pair(real& p, real& q, const cos_sin& turn) {
-  rotate_pair_steps<checked_stores>(p, q, turn);
-}
-
-void rotate_pair(real& p, real& q, real a) { rotate_pair(p, q, ext_cos_sin(a)); }
 
 // Once node 1 has worked out the turns, each node is one step with
 // deferred checks (model/deferred_step.h), run again checked only when

@@ -25,13 +25,9 @@ struct transformation {
   bool turn_known[3] = {false, false, false};
 };
 
-// Rotates the pair (p, q) in place by the angle a (radians), right-handed:
-// p cos a - q sin a, p sin a + q cos a, both from the old p and q.
-void rotate_pair(real& p, real& q, real a);
-// The same with the cosine and the sine of the angle given.
-void rotate_pair(real& p, real& q, const cos_sin& turn);
-
-// Shifts, scales and rotates the node (x, y, z) in place.
+// Shifts, scales and rotates the node (x, y, z) in place.  Each rotation
+// turns its pair (p, q) right-handed by the angle a: p cos a - q sin a,
+// p sin a + q cos a, both from the old p and q.
 void transform_node(transformation& t, real& x, real& y, real& z);
 
 // The whole program (run it with run_program or program_main).

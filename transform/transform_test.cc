@@ -457,28 +457,40 @@ TEST_F(transform_program, AngleTooLargeForTheCosine) {
   EXPECT_EQ(r.error_output, "");
 }
 
-TEST(rotate_pair, RightHandedFromTheOldValues) {
+// A node turned about one axis, the other angles 0.
+struct turned {
+  float x, y, z;
+};
+turned turn_node(float x, float y, float z, real about_x, real about_z) {
+  transformation t;
+  t.dilation_factors = {1.0f, 1.0f, 1.0f};
+  t.rotation_angles = {about_x, 0.0f, about_z};
+  real nx = x, ny = y, nz = z;
+  transform_node(t, nx, ny, nz);
+  return {nx.value(), ny.value(), nz.value()};
+}
+
+TEST(transform_node, RotatesRightHandedFromTheOldValues) {
   real pi, half;
   pi = 4.0f * ext_atan(1.0f);
   half = pi / 2.0f;
   EXPECT_EQ(half.value(), 1.5707963705062866f);
   // 90 degrees about X take (y, z) = (0, 2) to (-2, 2 cos): the stored
   // angle is not exactly pi/2.
-  real y = 0.0f, z = 2.0f;
-  rotate_pair(y, z, half);
-  EXPECT_EQ(y.value(), -2.0f);
-  EXPECT_EQ(z.value(), -8.7422776573475858E-08f);
-  // Both results from the old values: q is not made from the new p.
-  real p = 2.0f, q = 0.0f;
-  rotate_pair(p, q, half);
-  EXPECT_EQ(p.value(), -8.7422776573475858E-08f);
-  EXPECT_EQ(q.value(), 2.0f);
-  // An angle of 0 changes nothing.
-  p = 3.5f;
-  q = -2.25f;
-  rotate_pair(p, q, real(0.0f));
-  EXPECT_EQ(p.value(), 3.5f);
-  EXPECT_EQ(q.value(), -2.25f);
+  turned about_x = turn_node(0.0f, 0.0f, 2.0f, half, 0.0f);
+  EXPECT_EQ(about_x.x, 0.0f);
+  EXPECT_EQ(about_x.y, -2.0f);
+  EXPECT_EQ(about_x.z, -8.7422776573475858E-08f);
+  // Both results from the old values: y is not made from the new x.
+  turned about_z = turn_node(2.0f, 0.0f, 0.0f, 0.0f, half);
+  EXPECT_EQ(about_z.x, -8.7422776573475858E-08f);
+  EXPECT_EQ(about_z.y, 2.0f);
+  EXPECT_EQ(about_z.z, 0.0f);
+  // Angles of 0 change nothing.
+  turned still = turn_node(3.5f, -2.25f, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(still.x, 3.5f);
+  EXPECT_EQ(still.y, -2.25f);
+  EXPECT_EQ(still.z, 1.0f);
 }
 
 }  // namespace
