@@ -20,6 +20,12 @@ using testing::memory_platform;
 using testing::run_in_memory;
 using testing::run_result;
 
+// The whole data of the next line of `s`, gathered from its pieces.
+bool read_whole_line(stream& s, std::string* line) {
+  line->clear();
+  return read_line_in_pieces(s, [line](std::string_view piece, bool) { line->append(piece); });
+}
+
 memory_platform* sys;
 std::string seen;  // what a body read, line by line, each followed by '|'
 
@@ -81,7 +87,7 @@ TEST(StreamTest, LineSpanningManyBlocks) {
   seen.clear();
   run_in_memory(m, [] {
     stream& f = open_must_exist("IN.FTX");
-    std::string_view line;
+    std::string line;
     while (read_whole_line(f, &line)) seen += std::string(line) + "|";
     close_file(f);
   });
@@ -430,8 +436,8 @@ void read_back_and_delete() {
   stream& a = open_create_or_overwrite("A.FTX");
   for (int n = 1; n <= 3000; ++n) write_numbered(a, n);
   rewind_file(a);
-  std::string_view line;
-  if (read_whole_line(a, &line)) free_form_write(as_sink(console()), {line});
+  std::string line;
+  if (read_whole_line(a, &line)) free_form_write(as_sink(console()), {std::string_view(line)});
   close_file_deleting(a);
   stream& b = open_create_or_overwrite("B.FTX");
   for (int n = 1; n <= 3000; ++n) write_numbered(b, n);
@@ -450,7 +456,7 @@ std::string long_input() {
 void copy_long_input() {
   stream& in = open_must_exist("IN.FTX");
   stream& a = open_create_or_overwrite("A.FTX");
-  std::string_view line;
+  std::string line;
   for (int n = 1; read_whole_line(in, &line); ++n) {
     write_text_line(a, line);
     if (n % 500 == 0) write_text_line(console(), line);
@@ -462,7 +468,7 @@ void copy_long_input() {
 // its second half.
 void reread_then_write_over() {
   stream& in = open_must_exist("IN.FTX");
-  std::string_view line;
+  std::string line;
   for (int n = 1; n <= 1500; ++n) read_whole_line(in, &line);
   rewind_file(in);
   for (int n = 1; n <= 1500; ++n) read_whole_line(in, &line);
