@@ -447,7 +447,8 @@ free_form_reader::value_kind free_form_reader::scan_value(int unreadable) {
     while (position_ < line_.size() && (line_[position_] == ' ' || line_[position_] == '\t'))
       ++position_;
     c = next_char();
-    if (c == LINE_END) continue;
+    // A line end, or blanks that go on in the next piece of the line.
+    if (c == LINE_END || c == ' ' || c == '\t') continue;
     if (c != ',') break;
     // A comma after a blank separator belongs to it; any other ends a null
     // value.
