@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <string>
 
 #include "model/read_ahead.h"
@@ -150,6 +152,11 @@ constexpr int64_t WRITE_BEHIND_FROM = 64 * FILE_BLOCK_SIZE;
 constexpr int64_t READ_AHEAD_FROM = 64 * FILE_BLOCK_SIZE;
 write_behind behind;
 read_ahead ahead;
+
+// The stream last read or written, and how: the file of an out-of-memory
+// stop met outside the stream layer.
+const stream* last_used = &console_stream;
+io_operation last_operation = io_operation::read;
 
 // Before anything else uses the position of the file of `s`.
 void stop_reading_ahead(const stream& s) {
@@ -456,6 +463,8 @@ bool stream::next_console_line(std::string_view* line) {
 }
 
 bool stream::next_line(std::string_view* line) {
+  last_used = this;
+  last_operation = io_operation::read;
   pass_rest_of_line();
   switch (kind) {
     case stream_kind::null_device:
@@ -546,8 +555,17 @@ void stream::write_out_full_block() {
   const void* owner = behind.pending_owner();
   if (second_threads_allowed() && regular && block_start >= WRITE_BEHIND_FROM &&
       (owner == nullptr || owner == this)) {
-    if (!behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length)))
-      settled_platform();  // an earlier block failed: its stop
+    bool handed;
+    try {
+      handed = behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length));
+    } catch (const std::system_error&) {
+      // No second thread to be had (none runs yet): the block is written
+      // here.
+      return flush(io_operation::write);
+    } catch (const std::bad_alloc&) {
+      return flush(io_operation::write);
+    }
+    if (!handed) settled_platform();  // an earlier block failed: its stop
     block_start += length;
     length = 0;
     return;
@@ -556,6 +574,8 @@ void stream::write_out_full_block() {
 }
 
 void stream::write_record(std::string_view record) {
+  last_used = this;
+  last_operation = io_operation::write;
   switch (kind) {
     case stream_kind::console:
       write_console_record(record);
@@ -679,7 +699,7 @@ int open_three_ways(platform& sys, const std::string& path, bool create, file_ac
   return result;
 }
 
-stream& open_named(std::string_view given, bool create) {
+stream& open_named_unguarded(std::string_view given, bool create) {
   if (given.size() > size_t(MAX_NAME_LENGTH)) given = given.substr(0, MAX_NAME_LENGTH);
   size_t first = given.find_first_not_of(' ');
   std::string_view name = first == std::string_view::npos ? std::string_view()
@@ -730,7 +750,18 @@ stream& open_named(std::string_view given, bool create) {
   return s;
 }
 
+// The opening; memory running out for its names is the stop of the open.
+stream& open_named(std::string_view given, bool create) {
+  try {
+    return open_named_unguarded(given, create);
+  } catch (const std::bad_alloc&) {
+    io_error_stop(6700, io_operation::open, given.substr(0, size_t(MAX_NAME_LENGTH)));
+  }
+}
+
 }  // namespace
+
+void out_of_memory_stop() { io_error_stop(6700, last_operation, last_used->name); }
 
 stream& console() { return console_stream; }
 
@@ -928,6 +959,8 @@ void reset_file_table() {
   console_stream.length = console_stream.cursor = 0;
   console_stream.input_ended = false;
   console_stream.forget_line();
+  last_used = &console_stream;
+  last_operation = io_operation::read;
 }
 
 }  // namespace ftx
