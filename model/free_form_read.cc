@@ -286,7 +286,8 @@ void free_form_reader::read(real& target) {
 [[gnu::always_inline]] inline bool free_form_reader::read_common(int32_t& target) {
   const line_scan line{line_.data(), line_.size()};
   value_place v;
-  if (!v.find(line, position_)) return false;
+  if (!v.find(line, position_) || (piece_goes_on_ && v.start + v.length >= line_.size()))
+    return false;
   const auto [start, length, sign, w, text] = v;
   const int digits = run_length(w.digits, sign);
   if (sign + digits != length || digits == 0 || digits > 10) return false;
@@ -305,7 +306,8 @@ void free_form_reader::read(real& target) {
 [[gnu::always_inline]] inline bool free_form_reader::read_common(real& target) {
   const line_scan line{line_.data(), line_.size()};
   value_place v;
-  if (!v.find(line, position_)) return false;
+  if (!v.find(line, position_) || (piece_goes_on_ && v.start + v.length >= line_.size()))
+    return false;
   const auto [start, length, sign, w, text] = v;
   int whole_digits, fraction_digits, fraction_start, exponent;
   if (has_written_layout(w.digits >> sign, text + sign, length - sign)) {
@@ -407,10 +409,18 @@ void free_form_reader::take_line() {
   if (!source_.next_line(&line_)) source_.read_error(6501);
   have_line_ = took_line_ = true;
   position_ = 0;
+  piece_goes_on_ = source_.line_goes_on();
+}
+
+void free_form_reader::take_piece() {
+  source_.next_piece(&line_);
+  position_ = 0;
+  piece_goes_on_ = source_.line_goes_on();
 }
 
 int free_form_reader::next_char() {
   if (!have_line_) take_line();
+  while (position_ == line_.size() && piece_goes_on_) take_piece();
   if (position_ < line_.size())
     return static_cast<unsigned char>(line_[position_++]);
   have_line_ = false;
@@ -437,7 +447,8 @@ free_form_reader::value_kind free_form_reader::scan_value(int unreadable) {
     while (position_ < line_.size() && (line_[position_] == ' ' || line_[position_] == '\t'))
       ++position_;
     c = next_char();
-    if (c == LINE_END) continue;
+    // A line end, or blanks that go on in the next piece of the line.
+    if (c == LINE_END || c == ' ' || c == '\t') continue;
     if (c != ',') break;
     // A comma after a blank separator belongs to it; any other ends a null
     // value.
@@ -462,7 +473,10 @@ free_form_reader::value_kind free_form_reader::scan_item(int c, int unreadable,
   size_t start = position_ - 1;
   size_t end = start;
   while (end < line_.size() && !ends_plain_value(line_[end])) ++end;
-  if (end - start <= size_t(MAX_VALUE_LENGTH) && (end == line_.size() || line_[end] != '*')) {
+  // A value that runs to the end of a piece the line goes on after is
+  // scanned character by character.
+  const bool ended = end < line_.size() ? line_[end] != '*' : !piece_goes_on_;
+  if (end - start <= size_t(MAX_VALUE_LENGTH) && ended) {
     value_text_ = line_.substr(start, end - start);
     position_ = end;
     remember_separator(next_char());

@@ -42,6 +42,7 @@ class free_form_reader {
   void end_common_value(size_t end);
   void store(real& target, float value);
   void take_line();
+  void take_piece();
   int next_char();
   value_kind next_value(int unreadable);
   value_kind scan_value(int unreadable);
@@ -52,10 +53,13 @@ class free_form_reader {
   void remember_separator(int c);
 
   line_source& source_;
-  // The current line and the position in it; no line is current once its
-  // line end has been taken.
+  // The current piece of the current line and the position in it; no line
+  // is current once its line end has been taken.  While the line goes on
+  // past the piece, no value that runs to the piece's end is taken from it
+  // where it stands.
   std::string_view line_;
   size_t position_ = 0;
+  bool piece_goes_on_ = false;
   bool have_line_ = false;
   bool took_line_ = false;
   // The character that ended the last value (' ' for blank, tab and line
@@ -73,8 +77,9 @@ class free_form_reader {
   // its text stays in value_text_.
   int repeat_left_ = 0;
   value_kind repeated_ = value_kind::null;
-  // The text of the last plain value: where it stands in the current line,
-  // or in value_ when it was collected character by character.
+  // The text of the last plain value: where it stands in the current piece
+  // (which the reader keeps until the value is used, its repeats
+  // included), or in value_ when it was collected character by character.
   std::string_view value_text_;
   char value_[MAX_VALUE_LENGTH];
   int value_length_ = 0;

@@ -123,8 +123,13 @@ class taken_then_source final : public line_source {
     }
     return source_.next_line(line);
   }
+  // The taken line is the source's current line: its further pieces are
+  // the source's.
+  bool line_goes_on() const override { return source_.line_goes_on(); }
+  void next_piece(std::string_view* piece) override { source_.next_piece(piece); }
   void end_read() override { source_.end_read(); }
   [[noreturn]] void read_error(int number) override {
+    source_.read_error(number);  // does not return
     io_error_stop(number, io_operation::read, stream_name(model_));
   }
 
@@ -150,7 +155,7 @@ void read_node_record(stream& model, real& x, real& y, real& z, std::string_view
   if (!source.next_line(&line)) source.read_error(6501);
   float values[3];
   bool written = false;
-  if (read_written_reals(line, values, &written)) {
+  if (!source.line_goes_on() && read_written_reals(line, values, &written)) {
     // Stored as the read stores them: the first with the flags checked.
     x = static_cast<extended>(values[0]);
     y = real::exactly(values[1]);
@@ -177,7 +182,7 @@ void read_facet_record(stream& model, facet_record& facet,
   if (!source.next_line(&line)) source.read_error(6501);
   constexpr int ROOM = 16;
   int32_t values[ROOM];
-  const int count = read_plain_integers(line, values, ROOM);
+  const int count = source.line_goes_on() ? -1 : read_plain_integers(line, values, ROOM);
   if (count >= 2) {
     const int32_t vertex_count = values[0];
     const int corners = std::max(vertex_count, 0);
@@ -195,16 +200,25 @@ void read_facet_record(stream& model, facet_record& facet,
 }
 
 void copy_remaining_lines(stream& model, stream& copy_to) {
-  std::string_view whole;
   model_line padded;
-  while (read_whole_line(model, &whole)) {
-    if (whole.size() >= padded.chars.size()) {
-      write_text_line(copy_to, whole);
-    } else {
-      std::fill(std::copy(whole.begin(), whole.end(), padded.chars.begin()),
+  bool first = true;
+  // A line passes through piece by piece; a line shorter than a model
+  // line is filled up with blanks.
+  auto copy = [&](std::string_view piece, bool last) {
+    if (first && last && piece.size() < padded.chars.size()) {
+      std::fill(std::copy(piece.begin(), piece.end(), padded.chars.begin()),
                 padded.chars.end(), ' ');
       write_text_line(copy_to, padded.text());
+    } else {
+      if (first)
+        begin_text_line(copy_to, piece);
+      else
+        continue_text_line(copy_to, piece);
+      if (last) end_text_line(copy_to);
     }
+    first = last;
+  };
+  while (read_line_in_pieces(model, copy)) {
   }
 }
 

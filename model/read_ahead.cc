@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace ftx {
 
@@ -15,7 +17,13 @@ void read_ahead::start(platform& sys, int handle, const void* owner) {
   read_.store(0, std::memory_order_relaxed);
   taken_.store(0, std::memory_order_relaxed);
   stopping_.store(false, std::memory_order_relaxed);
-  thread_ = std::thread(&read_ahead::run, this);
+  try {
+    thread_ = std::thread(&read_ahead::run, this);
+  } catch (const std::system_error&) {
+    owner_ = nullptr;  // no thread to be had: the file is read without it
+  } catch (const std::bad_alloc&) {
+    owner_ = nullptr;
+  }
 }
 
 void read_ahead::run() {

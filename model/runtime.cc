@@ -3,6 +3,7 @@
 #include <fpu_control.h>
 
 #include <csignal>
+#include <new>
 #include <vector>
 
 #include "model/arith.h"
@@ -19,6 +20,19 @@ bool running = false;
 session& current_session() { return the_session; }
 
 namespace {
+
+// A run whose memory ran out ends in the I/O error stop F6700, its files
+// closed and its output kept; should the stop itself find no memory, the
+// run still ends with the exit status of an I/O error stop.
+int out_of_memory_end() {
+  try {
+    out_of_memory_stop();
+  } catch (const program_end& end) {
+    return end.exit_status;
+  } catch (const std::bad_alloc&) {
+  }
+  return 1;
+}
 
 int run(platform& sys, std::span<const std::string_view> arguments, void (*body)(),
         bool whole_process) {
@@ -45,6 +59,8 @@ int run(platform& sys, std::span<const std::string_view> arguments, void (*body)
     stop_program();
   } catch (const program_end& end) {
     exit_status = end.exit_status;
+  } catch (const std::bad_alloc&) {
+    exit_status = out_of_memory_end();
   }
   finish_io_threads();
   running = false;

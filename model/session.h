@@ -56,6 +56,10 @@ void write_console_record(std::string_view record);
 // stop for CLOSE, whose own closing goes on with the remaining files.
 void close_all_files();
 
+// The I/O error stop F6700 (out of memory) for memory that ran out outside
+// the stream layer: it names the stream last read or written, and how.
+[[noreturn]] void out_of_memory_stop();
+
 // Forgets every open file without touching the platform (a new run).
 void reset_file_table();
 

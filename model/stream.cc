@@ -2,8 +2,11 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <string>
 
 #include "model/read_ahead.h"
@@ -51,6 +54,22 @@ std::string_view cut_at_cr(std::string_view raw) {
   return cr == std::string_view::npos ? raw : raw.substr(0, cr);
 }
 
+// How many Ctrl-Z and NUL bytes the n bytes at `p` begin, and end, with.
+size_t leading_run(const char* p, size_t n) {
+  size_t i = 0;
+  while (i < n && is_run_byte(p[i])) ++i;
+  return i;
+}
+size_t trailing_run(const char* p, size_t n) {
+  size_t i = 0;
+  while (i < n && is_run_byte(p[n - 1 - i])) ++i;
+  return i;
+}
+
+// The longest piece of a line's data given at once.  A longer line is
+// given in pieces, so that a line of any length is read in bounded memory.
+constexpr int LINE_PIECE_SIZE = 4096;
+
 }  // namespace
 
 class stream final : public line_source, public record_sink {
@@ -76,14 +95,28 @@ class stream final : public line_source, public record_sink {
   int length = 0;
   int cursor = 0;
   bool input_ended = false;
-  // A line that spans blocks, collected here.
-  std::string spanning;
+  // The data of a line that spans blocks, collected here piece by piece.
+  // A run of Ctrl-Z and NUL bytes at the end of a piece is held back
+  // (`held` bytes from `held_from`) until what follows it shows whether
+  // it belongs to the line.
+  char piece[LINE_PIECE_SIZE];
+  int held_from = 0;
+  int held = 0;
+  // Whether the data of the current line may go on past the piece given,
+  // and the last byte of its data given so far (-1 for none).
+  bool line_open = false;
+  int last_data_byte = -1;
 
   // line_source
   void begin_read() override;
   bool next_line(std::string_view* line) override;
+  bool line_goes_on() const override { return line_open; }
+  void next_piece(std::string_view* piece) override;
   void end_read() override;
   [[noreturn]] void read_error(int number) override {
+    // The line the read stopped in is read to its end first: a failure
+    // to read it, or (at the console) its Ctrl-Z, is the stop.
+    pass_rest_of_line();
     io_error_stop(number, io_operation::read, name);
   }
   // record_sink
@@ -97,6 +130,13 @@ class stream final : public line_source, public record_sink {
   bool fill();
   bool next_console_line(std::string_view* line);
   bool next_block_line(std::string_view* line);
+  bool collect_piece(std::string_view* out);
+  bool give_last_piece(int size, std::string_view* out);
+  void line_data_ends(std::string_view last);
+  void pass_to_line_feed();
+  void pass_rest_of_line();
+  void end_input_at_run();
+  void forget_line();
 };
 
 namespace {
@@ -112,6 +152,11 @@ constexpr int64_t WRITE_BEHIND_FROM = 64 * FILE_BLOCK_SIZE;
 constexpr int64_t READ_AHEAD_FROM = 64 * FILE_BLOCK_SIZE;
 write_behind behind;
 read_ahead ahead;
+
+// The stream last read or written, and how: the file of an out-of-memory
+// stop met outside the stream layer.
+const stream* last_used = &console_stream;
+io_operation last_operation = io_operation::read;
 
 // Before anything else uses the position of the file of `s`.
 void stop_reading_ahead(const stream& s) {
@@ -225,6 +270,7 @@ void stream::begin_read() {
 }
 
 void stream::end_read() {
+  pass_rest_of_line();
   if (kind == stream_kind::console) {
     session& s = current_session();
     if (s.console_shared) s.open_line_mark = false;
@@ -250,7 +296,7 @@ bool stream::fill() {
         ahead.owner() == nullptr)
       ahead.start(sys, handle, this);
   }
-  if (n < 0) read_error(6500);
+  if (n < 0) io_error_stop(6500, io_operation::read, name);
   if (n == 0) {
     input_ended = true;
     return false;
@@ -259,59 +305,139 @@ bool stream::fill() {
   return true;
 }
 
-bool stream::next_block_line(std::string_view* line) {
-  spanning.clear();
-  bool spans = false;
+void stream::forget_line() {
+  line_open = false;
+  held = 0;
+  last_data_byte = -1;
+}
+
+// A run of Ctrl-Z and NUL bytes as long as a block ends the input where
+// it begins: a run held that long might be the end of the input.
+void stream::end_input_at_run() {
+  input_ended = true;
+  cursor = length;
+}
+
+// The data of the current line end with `last`, the piece given last; a
+// line that ends in Ctrl-Z ends the input of redirected answers, as at the
+// terminal.
+void stream::line_data_ends(std::string_view last) {
+  line_open = false;
+  if (!last.empty()) last_data_byte = static_cast<unsigned char>(last.back());
+  if (kind == stream_kind::console && last_data_byte == 26)
+    io_error_stop(6501, io_operation::read, name);
+}
+
+// The last piece of the line's data, the first `size` bytes collected;
+// false when the line has no data and none of it was given before.
+bool stream::give_last_piece(int size, std::string_view* out) {
+  *out = std::string_view(piece, size_t(size));
+  line_data_ends(*out);
+  return true;
+}
+
+// Passes over what stands between the CR that ended a line's data and its
+// LF.
+void stream::pass_to_line_feed() {
+  size_t run = 0;
   for (;;) {
-    if (cursor == length && !fill()) {
-      if (!spans) return false;
-      // The last line, without a line end: a run of Ctrl-Z and NUL at the
-      // very end of the input is not read.
-      size_t cr = spanning.find('\r');
-      if (cr != std::string::npos) {
-        spanning.resize(cr);
-      } else {
-        size_t end = spanning.size();
-        while (end > 0 && is_run_byte(spanning[end - 1])) --end;
-        if (end == 0) return false;
-        spanning.resize(end);
-      }
-      *line = spanning;
-      return true;
-    }
-    const char* start = buffer + cursor;
-    const char* end = buffer + length;
-    if (!spans) {
-      // A line within the block: its data ends at its first CR or LF,
-      // and the line at its LF, most often straight after a CR.
-      const char* cut = first_line_break(start, end);
-      const char* lf = cut;
-      if (cut < end && *cut == '\r')
-        lf = cut + 1 < end && cut[1] == '\n'
-                 ? cut + 1
-                 : static_cast<const char*>(std::memchr(cut + 1, '\n', size_t(end - cut - 1)));
-      if (lf != nullptr && lf < end) {
-        *line = std::string_view(start, size_t(cut - start));
-        cursor = int(lf - buffer) + 1;
-        return true;
-      }
-    }
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
+    if (cursor == length && !fill()) return;
+    const char* p = buffer + cursor;
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(length - cursor)));
+    size_t count = size_t((lf ? lf : buffer + length) - p);
+    size_t lead = leading_run(p, count);
+    if (run + lead >= size_t(block_size())) return end_input_at_run();
+    run = lead == count ? run + count : trailing_run(p, count);
     if (lf) {
-      std::string_view raw(start, size_t(lf - start));
       cursor = int(lf - buffer) + 1;
-      if (!spans) {
-        *line = cut_at_cr(raw);
-      } else {
-        spanning.append(raw);
-        *line = cut_at_cr(spanning);
-      }
-      return true;
+      return;
     }
-    spanning.append(start, size_t(length - cursor));
-    spans = true;
     cursor = length;
   }
+}
+
+// Collects the next piece of the current line's data: the run held over,
+// then the bytes that follow, up to the line's end or a full piece.  False
+// when the input ends before any data of a first piece.
+bool stream::collect_piece(std::string_view* out) {
+  std::memmove(piece, piece + held_from, size_t(held));
+  size_t n = size_t(held);
+  size_t run = n;  // the run of Ctrl-Z and NUL bytes that ends the piece
+  held = 0;
+  for (;;) {
+    if (cursor == length && !fill()) {
+      // A run at the very end of the input is not read.
+      n -= run;
+      if (n == 0 && !line_open) return false;
+      return give_last_piece(int(n), out);
+    }
+    const char* p = buffer + cursor;
+    const char* stop = p + std::min(size_t(length - cursor), size_t(LINE_PIECE_SIZE) - n);
+    const char* cut = first_line_break(p, stop);
+    size_t count = size_t(cut - p);
+    size_t lead = leading_run(p, count);
+    if (run + lead >= size_t(block_size())) {
+      n -= run;
+      end_input_at_run();
+      if (n == 0 && !line_open) return false;
+      return give_last_piece(int(n), out);
+    }
+    run = lead == count ? run + count : trailing_run(p, count);
+    std::memcpy(piece + n, p, count);
+    n += count;
+    cursor = int(cut - buffer);
+    if (cut < stop) {
+      // The data end at this CR or LF; a run before it is data.
+      ++cursor;
+      if (*cut == '\r') pass_to_line_feed();
+      return give_last_piece(int(n), out);
+    }
+    if (n == size_t(LINE_PIECE_SIZE)) {
+      // A full piece: what stands before a run at its end is given.
+      held_from = int(n - run);
+      held = int(run);
+      *out = std::string_view(piece, n - run);
+      line_open = true;
+      if (!out->empty()) last_data_byte = static_cast<unsigned char>(out->back());
+      return true;
+    }
+  }
+}
+
+bool stream::next_block_line(std::string_view* line) {
+  forget_line();
+  if (cursor == length && !fill()) return false;
+  const char* start = buffer + cursor;
+  const char* end = buffer + length;
+  // A line within the block: its data ends at its first CR or LF, and the
+  // line at its LF, most often straight after a CR.
+  const char* cut = first_line_break(start, end);
+  const char* lf = cut;
+  if (cut < end && *cut == '\r')
+    lf = cut + 1 < end && cut[1] == '\n'
+             ? cut + 1
+             : static_cast<const char*>(std::memchr(cut + 1, '\n', size_t(end - cut - 1)));
+  if (lf != nullptr && lf < end) {
+    *line = std::string_view(start, size_t(cut - start));
+    cursor = int(lf - buffer) + 1;
+    line_data_ends(*line);
+    return true;
+  }
+  return collect_piece(line);
+}
+
+void stream::next_piece(std::string_view* line) {
+  if (!line_open) {
+    *line = {};
+    return;
+  }
+  collect_piece(line);
+}
+
+// Passes over the rest of the current line, its line end included.
+void stream::pass_rest_of_line() {
+  std::string_view ignored;
+  while (line_open) collect_piece(&ignored);
 }
 
 // One typed line from a terminal.
@@ -337,17 +463,20 @@ bool stream::next_console_line(std::string_view* line) {
 }
 
 bool stream::next_line(std::string_view* line) {
+  last_used = this;
+  last_operation = io_operation::read;
+  pass_rest_of_line();
   switch (kind) {
     case stream_kind::null_device:
     case stream_kind::error_device:
       return false;
     case stream_kind::console:
-      if (current_session().input_is_terminal) return next_console_line(line);
-      // Redirected answers: read like a file, and a line that ends in
-      // Ctrl-Z ends the input, as at the terminal.
-      if (!next_block_line(line)) return false;
-      if (!line->empty() && line->back() == 26) read_error(6501);
-      return true;
+      if (current_session().input_is_terminal) {
+        forget_line();
+        return next_console_line(line);
+      }
+      // Redirected answers: read like a file.
+      return next_block_line(line);
     case stream_kind::disk:
       break;
   }
@@ -404,6 +533,7 @@ void stream::start_writing() {
   block_start = position;
   length = cursor = 0;
   input_ended = false;
+  forget_line();
   writing = true;
 }
 
@@ -425,8 +555,17 @@ void stream::write_out_full_block() {
   const void* owner = behind.pending_owner();
   if (second_threads_allowed() && regular && block_start >= WRITE_BEHIND_FROM &&
       (owner == nullptr || owner == this)) {
-    if (!behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length)))
-      settled_platform();  // an earlier block failed: its stop
+    bool handed;
+    try {
+      handed = behind.hand_over(*current_session().sys, handle, this, buffer, size_t(length));
+    } catch (const std::system_error&) {
+      // No second thread to be had (none runs yet): the block is written
+      // here.
+      return flush(io_operation::write);
+    } catch (const std::bad_alloc&) {
+      return flush(io_operation::write);
+    }
+    if (!handed) settled_platform();  // an earlier block failed: its stop
     block_start += length;
     length = 0;
     return;
@@ -435,6 +574,8 @@ void stream::write_out_full_block() {
 }
 
 void stream::write_record(std::string_view record) {
+  last_used = this;
+  last_operation = io_operation::write;
   switch (kind) {
     case stream_kind::console:
       write_console_record(record);
@@ -558,7 +699,7 @@ int open_three_ways(platform& sys, const std::string& path, bool create, file_ac
   return result;
 }
 
-stream& open_named(std::string_view given, bool create) {
+stream& open_named_unguarded(std::string_view given, bool create) {
   if (given.size() > size_t(MAX_NAME_LENGTH)) given = given.substr(0, MAX_NAME_LENGTH);
   size_t first = given.find_first_not_of(' ');
   std::string_view name = first == std::string_view::npos ? std::string_view()
@@ -595,6 +736,7 @@ stream& open_named(std::string_view given, bool create) {
   s.block_start = 0;
   s.length = s.cursor = 0;
   s.input_ended = false;
+  s.forget_line();
   if (!is_device) {
     bool creating = create && sys.exists(s.name) == -ENOENT;
     int handle = open_three_ways(sys, s.name, creating, &s.access);
@@ -608,7 +750,18 @@ stream& open_named(std::string_view given, bool create) {
   return s;
 }
 
+// The opening; memory running out for its names is the stop of the open.
+stream& open_named(std::string_view given, bool create) {
+  try {
+    return open_named_unguarded(given, create);
+  } catch (const std::bad_alloc&) {
+    io_error_stop(6700, io_operation::open, given.substr(0, size_t(MAX_NAME_LENGTH)));
+  }
+}
+
 }  // namespace
+
+void out_of_memory_stop() { io_error_stop(6700, last_operation, last_used->name); }
 
 stream& console() { return console_stream; }
 
@@ -618,23 +771,21 @@ stream& open_create_or_overwrite(std::string_view name) { return open_named(name
 
 // ------------------------------------------------------ lines and records
 
-bool read_whole_line(stream& s, std::string_view* line) {
-  stream& t = target_of(s);
-  t.begin_read();
-  if (!t.next_line(line)) return false;
-  t.end_read();
-  return true;
-}
-
 bool read_text_line_or_end(stream& s, std::span<char> text) {
   stream& t = target_of(s);
   t.begin_read();
-  std::string_view line;
-  if (!t.next_line(&line)) return false;
-  size_t n = line.size() < text.size() ? line.size() : text.size();
-  std::memcpy(text.data(), line.data(), n);
+  std::string_view piece;
+  if (!t.next_line(&piece)) return false;
+  size_t n = 0;
+  for (;;) {
+    size_t taken = std::min(piece.size(), text.size() - n);
+    std::memcpy(text.data() + n, piece.data(), taken);
+    n += taken;
+    if (n == text.size() || !t.line_open) break;
+    t.next_piece(&piece);
+  }
   std::memset(text.data() + n, ' ', text.size() - n);
-  t.end_read();
+  t.end_read();  // the rest of the line is passed over
   return true;
 }
 
@@ -645,6 +796,63 @@ void read_text_line(stream& s, std::span<char> text) {
 void write_text_line(stream& s, std::string_view text) { target_of(s).write_record(text); }
 
 void write_record(stream& s, std::string_view record) { target_of(s).write_record(record); }
+
+void begin_text_line(stream& s, std::string_view first) {
+  stream& t = target_of(s);
+  session& session = current_session();
+  switch (t.kind) {
+    case stream_kind::console:
+      if (session.open_line_mark) write_console_bytes("\r\n");
+      if (!first.empty()) write_console_bytes(first.substr(1));
+      return;
+    case stream_kind::error_device:
+      if (session.error_line_mark) write_quietly(platform::kErrorOutput, "\r\n");
+      if (!first.empty()) write_quietly(platform::kErrorOutput, first.substr(1));
+      return;
+    case stream_kind::null_device:
+      return;
+    case stream_kind::disk:
+      break;
+  }
+  settle_before_change(t);
+  t.put(first);
+}
+
+void continue_text_line(stream& s, std::string_view piece) {
+  stream& t = target_of(s);
+  switch (t.kind) {
+    case stream_kind::console:
+      write_console_bytes(piece);
+      return;
+    case stream_kind::error_device:
+      write_quietly(platform::kErrorOutput, piece);
+      return;
+    case stream_kind::null_device:
+      return;
+    case stream_kind::disk:
+      break;
+  }
+  settle_before_change(t);
+  t.put(piece);
+}
+
+void end_text_line(stream& s) {
+  stream& t = target_of(s);
+  switch (t.kind) {
+    case stream_kind::console:
+      current_session().open_line_mark = true;
+      return;
+    case stream_kind::error_device:
+      current_session().error_line_mark = true;
+      return;
+    case stream_kind::null_device:
+      return;
+    case stream_kind::disk:
+      break;
+  }
+  settle_before_change(t);
+  t.put("\r\n");
+}
 
 namespace {
 
@@ -662,7 +870,7 @@ void release(stream& s) {
       write_quietly(platform::kErrorOutput, "\r\n");
     }
   }
-  std::string().swap(s.spanning);
+  s.forget_line();
 }
 
 }  // namespace
@@ -733,7 +941,9 @@ void reset_file_table() {
   console_stream.block_start = 0;
   console_stream.length = console_stream.cursor = 0;
   console_stream.input_ended = false;
-  console_stream.spanning.clear();
+  console_stream.forget_line();
+  last_used = &console_stream;
+  last_operation = io_operation::read;
 }
 
 }  // namespace ftx

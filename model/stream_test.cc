@@ -20,6 +20,12 @@ using testing::memory_platform;
 using testing::run_in_memory;
 using testing::run_result;
 
+// The whole data of the next line of `s`, gathered from its pieces.
+bool read_whole_line(stream& s, std::string* line) {
+  line->clear();
+  return read_line_in_pieces(s, [line](std::string_view piece, bool) { line->append(piece); });
+}
+
 memory_platform* sys;
 std::string seen;  // what a body read, line by line, each followed by '|'
 
@@ -81,7 +87,7 @@ TEST(StreamTest, LineSpanningManyBlocks) {
   seen.clear();
   run_in_memory(m, [] {
     stream& f = open_must_exist("IN.FTX");
-    std::string_view line;
+    std::string line;
     while (read_whole_line(f, &line)) seen += std::string(line) + "|";
     close_file(f);
   });
@@ -432,7 +438,7 @@ std::string long_input() {
 void copy_long_input() {
   stream& in = open_must_exist("IN.FTX");
   stream& a = open_create_or_overwrite("A.FTX");
-  std::string_view line;
+  std::string line;
   for (int n = 1; read_whole_line(in, &line); ++n) {
     write_text_line(a, line);
     if (n % 500 == 0) write_text_line(console(), line);
