@@ -34,14 +34,15 @@ const queue_case QUEUE_CASES[] = {
     {"thread_produces_as_programs", thread_end::producer, {}},
 };
 
-volatile unsigned pause_sink;
-
 // A pause of 0 to 63 steps, different each time: the two ends meet at
 // every moment of each other's hand-over.
 void pause(unsigned& seed) {
   seed = seed * 1103515245u + 12345u;
-  for (unsigned i = (seed >> 16) % 64; i > 0; --i) pause_sink = pause_sink + 1;
+  volatile unsigned steps = (seed >> 16) % 64;
+  while (steps > 0) steps = steps - 1;
 }
+
+void PrintTo(const queue_case& c, std::ostream* os) { *os << c.name; }
 
 class BlockQueueTest : public ::testing::TestWithParam<queue_case> {};
 

@@ -31,15 +31,14 @@ struct rally_case {
   bool nudge;  // wakes by nudge() rather than wake()
 };
 
-volatile unsigned pause_sink;
-
 void play(rally& r, int side, unsigned rounds, const rally_case& c) {
   unsigned seed = 12345u + unsigned(side);
   for (unsigned n = unsigned(side); n < 2 * rounds; n += 2) {
     r.sides[side].wait_until([&] { return r.ball.load(std::memory_order_acquire) == n; },
                              c.spins[side]);
     seed = seed * 1103515245u + 12345u;
-    for (unsigned i = (seed >> 16) % 64; i > 0; --i) pause_sink = pause_sink + 1;
+    volatile unsigned steps = (seed >> 16) % 64;
+    while (steps > 0) steps = steps - 1;
     r.ball.store(n + 1, std::memory_order_release);
     waiter& other = r.sides[1 - side];
     if (c.nudge)
@@ -48,6 +47,8 @@ void play(rally& r, int side, unsigned rounds, const rally_case& c) {
       other.wake();
   }
 }
+
+void PrintTo(const rally_case& c, std::ostream* os) { *os << c.name; }
 
 class WaiterRallyTest : public ::testing::TestWithParam<rally_case> {};
 
