@@ -9,21 +9,21 @@
 // is the same as reading it on time.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <thread>
 
+#include "model/block_queue.h"
 #include "model/platform.h"
-#include "model/waiter.h"
 
 namespace ftx {
 
 class read_ahead {
  public:
-  static constexpr int SLOT_COUNT = 64;
+  static constexpr unsigned SLOT_COUNT = 64;
   static constexpr size_t SLOT_SIZE = 1024;
 
-  read_ahead() = default;
+  // `pace` is how the program and the reading thread wait for each other.
+  explicit read_ahead(queue_pace pace = {}) : queue_(thread_end::producer, pace) {}
   ~read_ahead();
   read_ahead(const read_ahead&) = delete;
   read_ahead& operator=(const read_ahead&) = delete;
@@ -45,24 +45,17 @@ class read_ahead {
   void stop();
 
  private:
-  struct slot {
+  struct block {
     long result;
     char data[SLOT_SIZE];
   };
 
   void run();
 
-  slot slots_[SLOT_COUNT];
+  block_queue<block, SLOT_COUNT> queue_;
   platform* sys_ = nullptr;
   int handle_ = -1;
   const void* owner_ = nullptr;
-  // Blocks read and blocks taken since the start.
-  std::atomic<unsigned> read_{0};
-  std::atomic<unsigned> taken_{0};
-  std::atomic<bool> stopping_{false};
-  // The thread waits for free slots, the program for blocks.
-  waiter reader_wait_;
-  waiter program_wait_;
   std::thread thread_;
 };
 

@@ -1,19 +1,42 @@
 // One thread waiting for another to make a condition true: it tries for a
 // while, then sleeps until the other side wakes it.  The other side makes
-// the change first, then calls wake(); the waiter tests the condition
-// after it has said it sleeps, so no wake is lost.
+// the change first (any store, release for the data it publishes), then
+// calls wake() or nudge().
 //
 // A second thread waiting for work dozes first: it sleeps a few tens of
 // microseconds at a time and looks again, so that the program need not
 // make a system call to hand it a batch of work (nudge() costs nothing
 // then).  Only after a while without work does it sleep until woken.  The
 // program calls wake() where it is about to wait for the thread itself.
+//
+// Why no wake is lost.  The hand-over is the pattern of two flags: the
+// waiter writes state_ then reads the condition, the waker writes the
+// condition then reads state_.  Each side puts a seq_cst fence between its
+// write and its read, and the fences take a single order:
+//  1. waiter: wakes = wakes_ (relaxed); state_ = DOZING or SLEEPING
+//     (release, so that this read of wakes_ happens before any increment
+//     made by a waker that takes this state); fence (seq_cst); reads the
+//     condition; if false, futex-waits while wakes_ still equals wakes.
+//  2. waker: the condition made true (by its own store); fence (seq_cst);
+//     reads state_ (relaxed); if it is not AWAKE, exchanges it for AWAKE
+//     (acq_rel; nudge() only from SLEEPING); if the exchange took a state
+//     other than AWAKE, wakes_ += 1 (seq_cst) and futex-wakes one sleeper.
+// If the waiter's fence comes first, the waker's read of state_ sees the
+// waiter's state or a later one; if the waker's fence comes first, the
+// waiter's read sees the condition true and it does not sleep.  So for a
+// waiter about to sleep for good, the waker reads its state (or a later
+// AWAKE of the waiter's own, which the waiter follows by looking again
+// under a later fence, which then sees the condition).  The exchange
+// takes that state, since only the waiter writes state_ between its
+// sleeps and the waker is one thread, so the waker increments wakes_ and
+// calls the futex wake.  The increment comes after the waiter's read of
+// wakes_ (the exchange read the waiter's release store), so the kernel's
+// test of wakes_ in the futex wait either finds it changed and returns at
+// once, or has queued the waiter, which the futex wake then wakes.  A
+// doze not woken by nudge() ends by itself and looks again under a later
+// fence, which sees the condition.  A wake of a waiter that already looked
+// again costs at most one needless round of its loop.
 #pragma once
-
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 
@@ -41,8 +64,9 @@ class waiter {
         __builtin_ia32_pause();
       }
       bool dozing = dozed < dozes;
-      unsigned wakes = wakes_.load(std::memory_order_seq_cst);
-      state_.store(dozing ? DOZING : SLEEPING, std::memory_order_seq_cst);
+      unsigned wakes = wakes_.load(std::memory_order_relaxed);
+      state_.store(dozing ? DOZING : SLEEPING, std::memory_order_release);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
       if (!ready()) sleep_unless_woken_since(wakes, dozing);
       state_.store(AWAKE, std::memory_order_relaxed);
       if (ready()) return;
@@ -53,34 +77,32 @@ class waiter {
   // waiter's word for it, so that the wakes after it, until the waiter
   // has looked again, cost no system call.
   void wake() {
-    if (state_.load(std::memory_order_seq_cst) != AWAKE &&
-        state_.exchange(AWAKE, std::memory_order_seq_cst) != AWAKE)
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (state_.load(std::memory_order_relaxed) != AWAKE &&
+        state_.exchange(AWAKE, std::memory_order_acq_rel) != AWAKE)
       wake_now();
   }
 
   // Wakes the waiter only if it sleeps: one that dozes finds the work
   // itself.
   void nudge() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     int expected = SLEEPING;
-    if (state_.load(std::memory_order_seq_cst) == SLEEPING &&
-        state_.compare_exchange_strong(expected, AWAKE, std::memory_order_seq_cst))
+    if (state_.load(std::memory_order_relaxed) == SLEEPING &&
+        state_.compare_exchange_strong(expected, AWAKE, std::memory_order_acq_rel,
+                                       std::memory_order_relaxed))
       wake_now();
   }
 
  private:
   enum : int { AWAKE, DOZING, SLEEPING };
 
-  void wake_now() {
-    wakes_.fetch_add(1, std::memory_order_seq_cst);
-    syscall(SYS_futex, &wakes_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-  }
+  // Counts the wake and wakes a sleeper on the count (model/waiter.cc).
+  void wake_now();
 
   // Sleeps while the wake count is still `wakes` (the kernel tests it);
-  // a doze ends by itself.
-  void sleep_unless_woken_since(unsigned wakes, bool dozing) {
-    timespec doze{0, DOZE_NANOSECONDS};
-    syscall(SYS_futex, &wakes_, FUTEX_WAIT_PRIVATE, wakes, dozing ? &doze : nullptr, nullptr, 0);
-  }
+  // a doze ends by itself (model/waiter.cc).
+  void sleep_unless_woken_since(unsigned wakes, bool dozing);
 
   static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned) &&
                 std::atomic<unsigned>::is_always_lock_free);

@@ -14,18 +14,15 @@
 #include <cstddef>
 #include <thread>
 
+#include "model/block_queue.h"
 #include "model/platform.h"
-#include "model/waiter.h"
 
 namespace ftx {
 
 class write_behind {
  public:
-  static constexpr int SLOT_COUNT = 128;
+  static constexpr unsigned SLOT_COUNT = 128;
   static constexpr size_t SLOT_SIZE = 1024;
-  // A thread that has gone to sleep, rather than dozing, is woken once
-  // this many blocks wait for it (or when the program waits for it).
-  static constexpr unsigned WAKE_BATCH = 64;
 
   // What settle() found: the owner given with the first block that could
   // not be written, and the error of its write (a negated errno value);
@@ -35,7 +32,8 @@ class write_behind {
     long error = 0;
   };
 
-  write_behind() = default;
+  // `pace` is how the program and the writing thread wait for each other.
+  explicit write_behind(queue_pace pace = {}) : queue_(thread_end::consumer, pace) {}
   ~write_behind();
   write_behind(const write_behind&) = delete;
   write_behind& operator=(const write_behind&) = delete;
@@ -57,7 +55,7 @@ class write_behind {
   void finish();
 
  private:
-  struct slot {
+  struct block {
     platform* sys;
     int handle;
     const void* owner;
@@ -66,20 +64,9 @@ class write_behind {
   };
 
   void run();
-  void write_slot(slot& s);
-  // Waits until block `target` - 1 is done (every block, for the count of
-  // blocks handed over).
-  void wait_for_done(unsigned target);
+  void write_block(const block& b);
 
-  slot slots_[SLOT_COUNT];
-  // Blocks handed over and blocks done, counted from the start; slot
-  // (n % SLOT_COUNT) holds block n.
-  std::atomic<unsigned> handed_{0};
-  std::atomic<unsigned> done_{0};
-  // The thread waits for blocks, the program for free slots.
-  waiter writer_wait_;
-  waiter program_wait_;
-  std::atomic<bool> stopping_{false};
+  block_queue<block, SLOT_COUNT> queue_;
   // The first failure, written by the thread before it sets failed_.
   std::atomic<bool> failed_{false};
   failure first_failure_;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "tests/memory_platform.h"
+#include "tests/watchdog.h"
 
 namespace ftx {
 namespace {
@@ -66,6 +68,33 @@ TEST(WriteBehindTest, AFailedBlockDropsTheBlocksAfterIt) {
   ASSERT_TRUE(behind.hand_over(sys, handle, &owner, block(7).data(), 1024));
   EXPECT_EQ(behind.settle().owner, nullptr);
   EXPECT_EQ(sys.files["OUT.FTX"], expected.substr(0, 100 * 1024 + 300) + block(7));
+}
+
+// Runs of a few small blocks, each ended by a settle or a finish at every
+// count of blocks, with every wait of both sides going to sleep at once:
+// a lost wake leaves the run hung, which the watchdog reports.
+TEST(WriteBehindTest, EveryRunEndsAtEveryPoint) {
+  using namespace std::chrono_literals;
+  const queue_pace sleepy{{0, 0}, {0, 0}};
+  memory_platform sys;
+  int handle = sys.create_new("OUT.FTX", file_access::read_write);
+  int owner = 0;
+  write_behind behind(sleepy);
+  std::string expected;
+  for (int count = 0; count < 300; ++count) {
+    testing::watchdog dog("writing " + std::to_string(count) + " blocks behind", 5s);
+    for (int n = 0; n < count; ++n) {
+      std::string b = block(n).substr(0, size_t(1 + n % 13));
+      ASSERT_TRUE(behind.hand_over(sys, handle, &owner, b.data(), b.size()));
+      expected += b;
+    }
+    if (count % 2 == 0) {
+      EXPECT_EQ(behind.settle().owner, nullptr);
+    } else {
+      behind.finish();
+    }
+    ASSERT_EQ(sys.files["OUT.FTX"], expected) << count << " blocks";
+  }
 }
 
 }  // namespace
