@@ -157,6 +157,11 @@ bool memory_platform::is_regular_file(int handle) {
   return handles_.count(handle) != 0;
 }
 
+bool memory_platform::is_regular_file(const std::string& path) {
+  std::lock_guard hold(lock_.mutex);
+  return files.count(normal(path)) != 0;
+}
+
 std::string memory_platform::current_directory() {
   std::lock_guard hold(lock_.mutex);
   return "/work";
