@@ -48,11 +48,15 @@ class platform {
   virtual int identity(const std::string& path, file_identity* out) = 0;
   // True for an ordinary file on disk (not a device, a pipe or a terminal).
   virtual bool is_regular_file(int handle) = 0;
+  // The same for the file a name denotes (false when there is none).
+  virtual bool is_regular_file(const std::string& path) = 0;
   // The current directory as an absolute path, or "" when unknown.
   virtual std::string current_directory() = 0;
 };
 
-// The real operating system.
+// The real operating system.  Its first use holds every standard stream
+// that is closed by a placeholder, so that no file opened later takes its
+// descriptor; reads and writes of such a stream fail with -EBADF.
 platform& posix_platform();
 
 }  // namespace ftx

@@ -22,7 +22,18 @@ int access_flags(file_access access) {
 
 class posix final : public platform {
  public:
-  bool is_terminal(int handle) override { return isatty(handle) == 1; }
+  // Every standard stream closed at the start is held by a placeholder, so
+  // that no file the program opens takes its descriptor; the stream itself
+  // stays closed to the program.
+  posix() {
+    for (int handle = kStandardInput; handle <= kErrorOutput; ++handle) {
+      if (fcntl(handle, F_GETFD) >= 0 || errno != EBADF) continue;
+      closed_[handle] = true;
+      hold(handle);
+    }
+  }
+
+  bool is_terminal(int handle) override { return !closed(handle) && isatty(handle) == 1; }
 
   int open_existing(const std::string& path, file_access access) override {
     int fd = ::open(path.c_str(), access_flags(access) | O_CLOEXEC);
@@ -46,11 +57,13 @@ class posix final : public platform {
   }
 
   long read(int handle, char* buffer, size_t size) override {
+    if (closed(handle)) return -EBADF;
     ssize_t n = ::read(handle, buffer, size);
     return n < 0 ? -errno : long(n);
   }
 
   long write(int handle, const char* data, size_t size) override {
+    if (closed(handle)) return -EBADF;
     ssize_t n = ::write(handle, data, size);
     if (n < 0) return -errno;
     if (n == 0 && size > 0) return -ENOSPC;
@@ -95,10 +108,34 @@ class posix final : public platform {
     return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
   }
 
+  bool is_regular_file(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
   std::string current_directory() override {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
   }
+
+ private:
+  bool closed(int handle) const {
+    return handle >= kStandardInput && handle <= kErrorOutput && closed_[handle];
+  }
+
+  // Puts a placeholder on the closed descriptor `handle`: the null device,
+  // or the root directory where there is none.  The lower descriptors are
+  // open, so the open takes `handle` itself.
+  static void hold(int handle) {
+    int fd = ::open("/dev/null", O_RDWR);
+    if (fd < 0) fd = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (fd >= 0 && fd != handle) {
+      dup2(fd, handle);
+      ::close(fd);
+    }
+  }
+
+  bool closed_[3] = {false, false, false};
 };
 
 }  // namespace

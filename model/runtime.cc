@@ -88,11 +88,14 @@ std::optional<std::string_view> program_argument(int n) {
 }
 
 int program_main(int argc, char** argv, void (*body)()) {
+  // Before anything is opened: a closed standard stream is held, so that
+  // no model file takes its place.
+  platform& sys = posix_platform();
   // A closed standard output is a failing write, not a silent end.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return run(posix_platform(), arguments, body, true);
+  return run(sys, arguments, body, true);
 }
 
 }  // namespace ftx

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "model/session.h"
 
@@ -42,13 +42,57 @@ std::string_view operation_text(io_operation operation) {
   return ": ";
 }
 
+// A stop's message on its way to a standard stream, gathered in a fixed
+// buffer and written at once when it fits (in pieces of the buffer's size
+// when not): a stop met when no memory is left still writes its message.
+class message {
+ public:
+  explicit message(int handle) : handle_(handle) {}
+  message& operator<<(std::string_view text) {
+    while (!text.empty()) {
+      if (length_ == sizeof bytes_) send();
+      size_t n = text.size() < sizeof bytes_ - length_ ? text.size() : sizeof bytes_ - length_;
+      std::memcpy(bytes_ + length_, text.data(), n);
+      length_ += n;
+      text.remove_prefix(n);
+    }
+    return *this;
+  }
+  // Writes what is gathered (failures ignored).
+  void send() {
+    write_quietly(handle_, std::string_view(bytes_, length_));
+    length_ = 0;
+  }
+
+ private:
+  int handle_;
+  char bytes_[512];
+  size_t length_ = 0;
+};
+
 void stop_text(std::string_view text) {
-  session& s = current_session();
-  std::string bytes;
-  if (s.open_line_mark) bytes += "\r\n";  // the mark stays set
-  bytes += text;
-  bytes += "\r\n";
-  write_quietly(platform::kStandardOutput, bytes);
+  message bytes(platform::kStandardOutput);
+  if (current_session().open_line_mark) bytes << "\r\n";  // the mark stays set
+  bytes << text << "\r\n";
+  bytes.send();
+}
+
+// The explanation of a number for a cause that words it more closely, or
+// "" when the number's own explanation stands.
+std::string_view explanation_of_cause(int number, io_cause cause) {
+  switch (cause) {
+    case io_cause::unstated: break;
+    case io_cause::broken_pipe:
+      if (number == 6421) return "write failed: broken pipe, nothing reads the output any more";
+      break;
+    case io_cause::not_open:
+      if (number == 6421) return "write refused: stream not open for writing";
+      break;
+    case io_cause::dangling_link:
+      if (number == 6416) return "not created: the name is a symbolic link to a missing file";
+      break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -63,28 +107,21 @@ void stop_program(std::string_view message, int exit_status) {
   end_program(exit_status);
 }
 
-void io_error_stop(int number, io_operation operation, std::string_view name) {
+void io_error_stop(int number, io_operation operation, std::string_view name, io_cause cause) {
   char code[16];
   std::snprintf(code, sizeof code, "F%04d", number);
-  std::string bytes = "\r\nrun-time error ";
-  bytes += code;
-  bytes += operation_text(operation);
-  bytes += name;
-  bytes += ")\r\n- ";
-  bytes += io_error_explanation(number);
-  bytes += "\r\n";
-  write_quietly(platform::kErrorOutput, bytes);
+  message bytes(platform::kErrorOutput);
+  bytes << "\r\nrun-time error " << code << operation_text(operation) << name << ")\r\n- "
+        << io_error_explanation(number, cause) << "\r\n";
+  bytes.send();
   end_program(1);
 }
 
 void math_error_stop(int number, std::string_view function) {
-  std::string bytes = "\r\nrun-time error ";
-  bytes += number == 6201 ? "M6201" : "M6205";
-  bytes += ": MATH\r\n- ";
-  bytes += function;
-  bytes += number == 6201 ? ": DOMAIN error" : ": TLOSS error";
-  bytes += "\r\n";
-  write_quietly(platform::kErrorOutput, bytes);
+  message bytes(platform::kErrorOutput);
+  bytes << "\r\nrun-time error " << (number == 6201 ? "M6201" : "M6205") << ": MATH\r\n- "
+        << function << (number == 6201 ? ": DOMAIN error" : ": TLOSS error") << "\r\n";
+  bytes.send();
   end_program(1);
 }
 
@@ -96,16 +133,16 @@ void floating_point_error_stop(fp_error kind) {
   } else if (kind == fp_error::overflow) {
     code = "M6104", text = "overflow", exit_status = 132;
   }
-  std::string bytes = "\r\nrun-time error ";
-  bytes += code;
-  bytes += ": MATH\r\n- floating-point error: ";
-  bytes += text;
-  bytes += "\r\n";
-  write_quietly(platform::kErrorOutput, bytes);
+  message bytes(platform::kErrorOutput);
+  bytes << "\r\nrun-time error " << code << ": MATH\r\n- floating-point error: " << text
+        << "\r\n";
+  bytes.send();
   end_program(exit_status);
 }
 
-std::string_view io_error_explanation(int number) {
+std::string_view io_error_explanation(int number, io_cause cause) {
+  std::string_view closer = explanation_of_cause(number, cause);
+  if (!closer.empty()) return closer;
   switch (number) {
     // Values that a free-form read cannot take.
     case 6100: return "integer overflow";

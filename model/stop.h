@@ -24,10 +24,19 @@ enum class fp_error { invalid, divide_by_zero, overflow };
 // VERSION."; exit status 0 unless the caller gives another.
 [[noreturn]] void stop_program(std::string_view message, int exit_status = 0);
 
-// "run-time error F<number>: <OP>(<name>)" and its explanation line on the
-// error output; exit status 1.
-[[noreturn]] void io_error_stop(int number, io_operation operation,
-                                std::string_view name);
+// What the system reported as the cause of an I/O failure, where it words
+// the explanation line more closely than the error number alone.
+enum class io_cause {
+  unstated,
+  broken_pipe,    // written to a pipe that nothing reads any more
+  not_open,       // the stream is not open for the operation
+  dangling_link,  // the name is a symbolic link to a missing file
+};
+
+// "run-time error F<number>: <OP>(<name>)" and its explanation line for the
+// number and the cause on the error output; exit status 1.
+[[noreturn]] void io_error_stop(int number, io_operation operation, std::string_view name,
+                                io_cause cause = io_cause::unstated);
 
 // M6201 (square root of a negative number, DOMAIN) or M6205 (sine or
 // cosine of a huge argument, TLOSS) for the function "sqrt", "sin" or
@@ -38,7 +47,7 @@ enum class fp_error { invalid, divide_by_zero, overflow };
 [[noreturn]] void floating_point_error_stop(fp_error kind);
 
 // The explanation line of an I/O error number (free-form read numbers
-// included); never empty.
-std::string_view io_error_explanation(int number);
+// included) for the cause reported with it; never empty.
+std::string_view io_error_explanation(int number, io_cause cause = io_cause::unstated);
 
 }  // namespace ftx

@@ -184,6 +184,20 @@ int write_error_number(long error) {
   return 6421;
 }
 
+// The cause of a failed write that its explanation names.
+io_cause write_error_cause(long error) {
+  switch (-error) {
+    case EPIPE: return io_cause::broken_pipe;
+    case EBADF: return io_cause::not_open;
+  }
+  return io_cause::unstated;
+}
+
+// The stop for a write that failed with `error` (-errno).
+[[noreturn]] void write_error_stop(long error, io_operation operation, std::string_view name) {
+  io_error_stop(write_error_number(error), operation, name, write_error_cause(error));
+}
+
 int open_error_number(int error) {
   switch (-error) {
     case ENOENT:
@@ -212,7 +226,7 @@ platform& settled_platform() {
     // The stop that the write of the failed block would have given.
     stream& s = *static_cast<stream*>(const_cast<void*>(failure.owner));
     s.length = 0;
-    io_error_stop(write_error_number(failure.error), io_operation::write, s.name);
+    write_error_stop(failure.error, io_operation::write, s.name);
   }
   return sys;
 }
@@ -235,7 +249,7 @@ void write_console_bytes(std::string_view data) {
   platform& sys = settled_platform();
   while (!data.empty()) {
     long n = sys.write(platform::kStandardOutput, data.data(), data.size());
-    if (n <= 0) io_error_stop(write_error_number(n), io_operation::write, "CON");
+    if (n <= 0) write_error_stop(n, io_operation::write, "CON");
     data.remove_prefix(size_t(n));
   }
 }
@@ -507,7 +521,7 @@ void stream::flush(io_operation operation) {
     if (n <= 0) {
       // What was stored stays; the rest is dropped with the stop.
       length = 0;
-      io_error_stop(write_error_number(n), operation, name);
+      write_error_stop(n, operation, name);
     }
     data += n;
     left -= int(n);
@@ -529,7 +543,7 @@ void stream::start_writing() {
   if (r == -EINVAL) r = 0;
   if (r == 0) r = sys.seek(handle, position);
   if (r == -ESPIPE) r = 0;
-  if (r < 0) io_error_stop(write_error_number(r), io_operation::write, name);
+  if (r < 0) write_error_stop(r, io_operation::write, name);
   block_start = position;
   length = cursor = 0;
   input_ended = false;
@@ -684,10 +698,15 @@ stream& free_entry(std::string_view name) {
   io_error_stop(6417, io_operation::open, name);
 }
 
-// Tries the three accesses in turn; a handle or the last failure.
-int open_three_ways(platform& sys, const std::string& path, bool create, file_access* access) {
+// Tries the accesses in turn: reading and writing, reading only, writing
+// only; a handle or the last failure.  `only_reads` leaves out the first:
+// a pipe held open for writing too would have its reader among its
+// writers, and its end would never come.
+int open_three_ways(platform& sys, const std::string& path, bool create, bool only_reads,
+                    file_access* access) {
   int result = 0;
   for (file_access a : {file_access::read_write, file_access::read_only, file_access::write_only}) {
+    if (only_reads && a == file_access::read_write) continue;
     result = create ? sys.create_new(path, a) : sys.open_existing(path, a);
     if (result >= 0) {
       *access = a;
@@ -714,13 +733,13 @@ stream& open_named_unguarded(std::string_view given, bool create) {
   if (is_device && !device_exists) io_error_stop(6416, io_operation::open, name);
 
   // The already-open refusal: by name, and by the file on disk.
+  file_identity wanted;
+  int found = is_device ? -ENOENT : sys.identity(std::string(name), &wanted);
   if (kind != stream_kind::null_device) {
-    file_identity wanted;
-    bool known = !is_device && sys.identity(std::string(name), &wanted) == 0;
     for (const stream& open : file_table) {
       if (!open.in_use || open.kind == stream_kind::null_device) continue;
       if (same_file_name(open.name, name) ||
-          (known && open.has_identity && open.identity == wanted))
+          (found == 0 && open.has_identity && open.identity == wanted))
         io_error_stop(6413, io_operation::open, name);
     }
   }
@@ -739,7 +758,13 @@ stream& open_named_unguarded(std::string_view given, bool create) {
   s.forget_line();
   if (!is_device) {
     bool creating = create && sys.exists(s.name) == -ENOENT;
-    int handle = open_three_ways(sys, s.name, creating, &s.access);
+    // A name that is there but leads to no file is a symbolic link to a
+    // missing one: no file is created at the place it points to.
+    if (create && !creating && found == -ENOENT)
+      io_error_stop(6416, io_operation::open, name, io_cause::dangling_link);
+    // A model that is no ordinary file (a pipe, a device) is only read.
+    bool only_reads = !create && !sys.is_regular_file(s.name);
+    int handle = open_three_ways(sys, s.name, creating, only_reads, &s.access);
     if (handle < 0) io_error_stop(open_error_number(handle), io_operation::open, name);
     s.handle = handle;
     s.has_identity = sys.identity(handle, &s.identity) == 0;
@@ -919,7 +944,7 @@ void close_all_files() {
         if (n <= 0) {
           sys.close(s.handle);
           s.handle = -1;
-          io_error_stop(write_error_number(n), io_operation::close, s.name);
+          write_error_stop(n, io_operation::close, s.name);
         }
         data += n;
         left -= int(n);

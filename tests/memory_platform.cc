@@ -160,6 +160,11 @@ bool memory_platform::is_regular_file(int handle) {
          irregular_files.end();
 }
 
+bool memory_platform::is_regular_file(const std::string& path) {
+  std::lock_guard hold(lock_.mutex);
+  return files.count(normal(path)) != 0;
+}
+
 std::string memory_platform::current_directory() {
   std::lock_guard hold(lock_.mutex);
   return "/work";

@@ -51,6 +51,7 @@ class memory_platform : public platform {
   int identity(int handle, file_identity* out) override;
   int identity(const std::string& path, file_identity* out) override;
   bool is_regular_file(int handle) override;
+  bool is_regular_file(const std::string& path) override;
   std::string current_directory() override;
 
   // Handles still open (the end-of-program closing leaves none).

@@ -68,6 +68,19 @@ void apply_conditions(const run_conditions& conditions) {
     // The lowest free descriptors are then those the program's opens take.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
   }
+  for (int fd : conditions.refusing_streams) {
+    int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held < 0 || dup2(held, fd) < 0) _exit(125);
+    close(held);
+  }
+  if (conditions.broken_output) {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) _exit(125);
+    close(ends[0]);
+    close(ends[1]);
+  }
+  for (int fd : conditions.closed_streams) close(fd);
+  if (conditions.time_limit >= 0) alarm(unsigned(conditions.time_limit));
 }
 
 [[noreturn]] void exec_program(const std::string& program, const std::string& directory,

@@ -54,6 +54,16 @@ struct run_conditions {
   // permissions, so that a file that may only be read is read-only also to
   // a run as root.
   bool permissions_bind = false;
+  // Standard streams (0, 1, 2) closed when the program starts.
+  std::vector<int> closed_streams;
+  // Standard streams open in a way that refuses the program's use of them:
+  // standard input for writing only, the outputs for reading only.
+  std::vector<int> refusing_streams;
+  // Standard output a pipe whose reader has closed it.
+  bool broken_output = false;
+  // Seconds after which the program is ended by SIGALRM (exit status
+  // 1000 + SIGALRM), so that a run that would hang fails; -1: no limit.
+  int time_limit = -1;
 };
 
 // The piped run_executable under `conditions`.
