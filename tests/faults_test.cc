@@ -3,8 +3,11 @@
 // console input ending in a dialogue, and a stop in the middle of an
 // output.  Each run is checked for its error output, its exit status, what
 // it showed on the console and every file it left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -369,6 +372,120 @@ TEST(FaultsTest, StopInTheMiddleOfAnOutputKeepsItsLines) {
   for (size_t i = 0; i < 4; ++i) moved += copied_line(lines[i]);  // header
   for (size_t i = 4; i < 8; ++i) moved += lines[i] + "\r\n";      // nodes 1 to 4, unmoved
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", broken}, {"ROTATED.FTX", moved}}));
+}
+
+// The explanation line says what the system reported: a console output
+// whose pipe nothing reads any more, a console output that is not open,
+// and an output name that is a symbolic link to a missing file (refused,
+// with nothing created through it).  Number and operation stay those of
+// the failure.
+TEST(FaultsTest, ExplanationSaysWhatHappened) {
+  const std::string write_error = "\r\nrun-time error F6421: WRITE(CON)\r\n- ";
+  run_conditions broken, closed;
+  broken.broken_output = true;
+  closed.closed_streams = {1};
+  struct console_case {
+    program_case run;
+    const run_conditions* conditions;
+    const char* explanation;
+  };
+  const console_case console_cases[] = {
+      {{"frustum", nullptr, {}, SMALL_FRUSTUM, {}}, &broken,
+       "write failed: broken pipe, nothing reads the output any more"},
+      // The first reversal shown, with the model and the output open.
+      {{"modelfix", INWARD_FRUSTUM, {"FRUSTRUM", "OUT"}, "", {}}, &broken,
+       "write failed: broken pipe, nothing reads the output any more"},
+      {{"transform", SMALL_FRUSTUM, TO_ROTATED, ROTATION, {}}, &closed,
+       "write refused: stream not open for writing"},
+  };
+  for (const console_case& c : console_cases) {
+    SCOPED_TRACE(label(c.run));
+    scratch_directory dir;
+    files left = with_model(dir, c.run);
+    run_result r = run_executable(c.run.program, dir.path(), c.run.answers, c.run.arguments,
+                                  *c.conditions);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.error_output, write_error + c.explanation + "\r\n");
+    EXPECT_EQ(dir.entries()["FRUSTRUM.FTX"], left["FRUSTRUM.FTX"]);
+  }
+
+  struct link_case {
+    program_case run;
+    const char* output;
+    const char* target;
+  };
+  const link_case link_cases[] = {
+      {{"frustum", nullptr, {}, SMALL_FRUSTUM, FRUSTUM_QUESTIONS}, "FRUSTRUM.FTX", "GONE.FTX"},
+      {{"modelfix", SMALL_FRUSTUM, {"FRUSTRUM", "OUT"}, "", {}}, "OUT.FTX", "NODIR/OUT.FTX"},
+      {{"transform", SMALL_FRUSTUM, TO_ROTATED, ROTATION, ROTATION_ASKED}, "ROTATED.FTX",
+       "GONE.FTX"},
+  };
+  for (const link_case& c : link_cases) {
+    SCOPED_TRACE(label(c.run));
+    scratch_directory dir;
+    files left = with_model(dir, c.run);
+    ASSERT_EQ(symlink(c.target, dir.file(c.output).c_str()), 0);
+    left[c.output] = std::string("-> ") + c.target;
+    expect_io_stop(c.run, dir,
+                   std::string("\r\nrun-time error F6416: OPEN(") + c.output +
+                       ")\r\n- not created: the name is a symbolic link to a missing file\r\n");
+    EXPECT_EQ(dir.entries(), left);
+  }
+}
+
+// A named pipe as the model: the run reads to the end of what its writer
+// sent once the writer has closed it, and ends as the run of an ordinary
+// file holding the same bytes, also where the model ends too soon.
+TEST(FaultsTest, NamedPipeModelReachesItsEnd) {
+  struct pipe_case {
+    program_case run;
+    size_t sent;  // bytes of the model sent through the pipe (0: all)
+  };
+  const pipe_case cases[] = {
+      {{"modelfix", INWARD_FRUSTUM, {"PIPE", "OUT"}, "", {}}, 0},
+      {{"modelfix", SMALL_FRUSTUM, {"PIPE", "OUT"}, "", {}}, 100},
+      {{"transform", LARGE_FRUSTUM, {"PIPE", "ROTATED"}, ROTATION, {}}, 0},
+  };
+  for (const pipe_case& c : cases) {
+    SCOPED_TRACE(label(c.run) + " sent " + std::to_string(c.sent) + " bytes");
+    scratch_directory through_pipe, from_file;
+    std::string model = with_model(through_pipe, c.run)["FRUSTRUM.FTX"];
+    if (c.sent) model.resize(c.sent);
+    std::remove(through_pipe.file("FRUSTRUM.FTX").c_str());
+    from_file.write("PIPE.FTX", model);
+    run_result expected = run_executable(c.run.program, from_file.path(), c.run.answers,
+                                         c.run.arguments);
+
+    ASSERT_EQ(mkfifo(through_pipe.file("PIPE.FTX").c_str(), 0644), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+      alarm(20);
+      int fd = open(through_pipe.file("PIPE.FTX").c_str(), O_WRONLY);
+      size_t done = 0;
+      while (fd >= 0 && done < model.size()) {
+        ssize_t n = write(fd, model.data() + done, model.size() - done);
+        if (n <= 0) _exit(1);
+        done += size_t(n);
+      }
+      _exit(fd < 0 ? 1 : 0);
+    }
+    ASSERT_GT(writer, 0);
+    run_conditions limited;
+    limited.time_limit = 20;
+    run_result r = run_executable(c.run.program, through_pipe.path(), c.run.answers,
+                                  c.run.arguments, limited);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(r.exit_status, expected.exit_status);
+    EXPECT_EQ(r.standard_output, expected.standard_output);
+    EXPECT_EQ(r.error_output, expected.error_output);
+    // The pipe itself has no content to compare: with no writer, reading it
+    // would wait for one.
+    std::remove(through_pipe.file("PIPE.FTX").c_str());
+    files piped = through_pipe.entries(), direct = from_file.entries();
+    direct.erase("PIPE.FTX");
+    EXPECT_EQ(piped, direct);
+  }
 }
 
 }  // namespace
