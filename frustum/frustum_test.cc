@@ -48,14 +48,14 @@ std::string worked_example() {
          integers("3 1 ", {8, 5, 6}) + integers("3 1 ", {8, 6, 7}) + integers("3 1 ", {8, 7, 5});
 }
 
-const char* const kQuestions = "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\nNUMBER OF FACETS?\r\n";
+const char* const QUESTIONS = "FRUSTRUM HEIGHT?\r\nBASE AND TOP RADII?\r\nNUMBER OF FACETS?\r\n";
 
 TEST(FrustumTest, WorkedExampleInProcess) {
   memory_platform m;
   m.standard_input = "2\n1 1\n9\n";
   auto r = run_in_memory(m, frustum_main);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.standard_output, std::string(kQuestions) + "Stop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(r.standard_output, std::string(QUESTIONS) + "Stop - Program terminated.\r\n\r\n");
   EXPECT_EQ(r.error_output, "");
   std::string expected = worked_example();
   EXPECT_EQ(expected.size(), 827u);
@@ -66,7 +66,7 @@ TEST(FrustumTest, WorkedExampleAtTheConsole) {
   testing::scratch_directory dir;
   auto piped = testing::run_executable("frustum", dir.path(), "2\n1 1\n9\n");
   EXPECT_EQ(piped.exit_status, 0);
-  EXPECT_EQ(piped.standard_output, std::string(kQuestions) + "Stop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(piped.standard_output, std::string(QUESTIONS) + "Stop - Program terminated.\r\n\r\n");
   EXPECT_EQ(piped.error_output, "");
   std::string file;
   ASSERT_TRUE(dir.read("FRUSTRUM.FTX", &file));
@@ -75,7 +75,7 @@ TEST(FrustumTest, WorkedExampleAtTheConsole) {
   dir.write("FRUSTRUM.FTX", "an older model, replaced\r\n");
   auto typed = testing::run_executable_on_terminal("frustum", dir.path(), "2\n1 1\n9\n");
   EXPECT_EQ(typed.exit_status, 0);
-  EXPECT_EQ(typed.standard_output, std::string(kQuestions) + "Stop - Program terminated.\r\n");
+  EXPECT_EQ(typed.standard_output, std::string(QUESTIONS) + "Stop - Program terminated.\r\n");
   ASSERT_TRUE(dir.read("FRUSTRUM.FTX", &file));
   EXPECT_EQ(file, worked_example());
 }
@@ -114,7 +114,7 @@ TEST(FrustumTest, RequestsTooLarge) {
     m.standard_input = std::string("2\n1 1\n") + request + "\n";
     auto r = run_in_memory(m, frustum_main);
     EXPECT_EQ(r.exit_status, 1) << request;
-    EXPECT_EQ(r.standard_output, std::string(kQuestions) + "NUMBER OF FACETS TOO LARGE.\r\n\r\n");
+    EXPECT_EQ(r.standard_output, std::string(QUESTIONS) + "NUMBER OF FACETS TOO LARGE.\r\n\r\n");
     EXPECT_EQ(m.files["FRUSTRUM.FTX"], "kept\r\n");
   }
 }

@@ -23,7 +23,7 @@ int32_t to_int32(extended value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
-void clear_stop_flags() { std::feclearexcept(kStopExceptions); }
+void clear_stop_flags() { std::feclearexcept(STOP_EXCEPTIONS); }
 
 void sqrt_domain_stop() { math_error_stop(6201, "sqrt"); }
 

@@ -25,7 +25,7 @@ static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
               "reals are IEEE 754 single precision");
 
 // The exceptions that end a program; the others keep their default results.
-inline constexpr int kStopExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+inline constexpr int STOP_EXCEPTIONS = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // Ends the program for the first of `raised` (invalid, then division by
 // zero, then overflow).
@@ -45,7 +45,7 @@ inline int raised_exceptions() {
 // Ends the program when an invalid operation, a division by zero or an
 // overflow has happened since the flags were last cleared.
 inline void fp_check() {
-  int raised = raised_exceptions() & kStopExceptions;
+  int raised = raised_exceptions() & STOP_EXCEPTIONS;
   if (raised) [[unlikely]]
     floating_point_error_from_flags(raised);
 }

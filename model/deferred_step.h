@@ -102,14 +102,14 @@ extern std::atomic<bool> deferred_steps_allowed;
 // step may run deferred.
 inline bool deferred_step_may_start() {
   return deferred_steps_allowed.load(std::memory_order_relaxed) &&
-         (raised_exceptions() & kStopExceptions) == 0;
+         (raised_exceptions() & STOP_EXCEPTIONS) == 0;
 }
 
 // The check at the end of a deferred pass: true when no stop flag came up,
 // so that its results stand; otherwise clears the stop flags for the
 // checked replay and gives false.
 inline bool deferred_step_stands() {
-  if ((raised_exceptions() & kStopExceptions) == 0) [[likely]]
+  if ((raised_exceptions() & STOP_EXCEPTIONS) == 0) [[likely]]
     return true;
   clear_stop_flags();
   return false;

@@ -128,8 +128,8 @@ replay_case make(const char* what, int exit_status, const char* error_output) {
   return {what, deferred_then_checked<Case>, checked_only<Case>, exit_status, error_output};
 }
 
-constexpr const char* kInvalid = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
-constexpr const char* kOverflow =
+constexpr const char* INVALID = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
+constexpr const char* OVERFLOW =
     "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
 
 uint32_t bits(real r) {
@@ -144,13 +144,13 @@ TEST(DeferredStepTest, StopsAsTheCheckedStoresDo) {
       make<divide_by_zero_in_the_middle>(
           "divide by zero in the middle", 131,
           "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n"),
-      make<overflow_then_invalid>("overflow, then invalid", 132, kOverflow),
-      make<overflow_then_sqrt_of_a_negative>("overflow, then sqrt of -1", 132, kOverflow),
+      make<overflow_then_invalid>("overflow, then invalid", 132, OVERFLOW),
+      make<overflow_then_sqrt_of_a_negative>("overflow, then sqrt of -1", 132, OVERFLOW),
       make<sqrt_of_a_negative>("sqrt of a negative", 1,
                                "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"),
       make<huge_cosine_argument>("cos of 2^31", 1,
                                  "\r\nrun-time error M6205: MATH\r\n- cos: TLOSS error\r\n"),
-      make<invalid_before_the_step>("invalid before the step", 129, kInvalid),
+      make<invalid_before_the_step>("invalid before the step", 129, INVALID),
       make<no_stop>("no stop", 0, ""),
   };
   for (const replay_case& c : cases) {
@@ -181,10 +181,10 @@ TEST(DeferredStepTest, TheCheckAtTheEndLeavesNoStopFlag) {
     results<deferred_stores> r;
     no_stop::step<deferred_stores>(r);
     stood[0] = deferred_step_stands();
-    raised_after[0] = raised_exceptions() & kStopExceptions;
+    raised_after[0] = raised_exceptions() & STOP_EXCEPTIONS;
     overflow_then_invalid::step<deferred_stores>(r);
     stood[1] = deferred_step_stands();
-    raised_after[1] = raised_exceptions() & kStopExceptions;
+    raised_after[1] = raised_exceptions() & STOP_EXCEPTIONS;
   });
   EXPECT_TRUE(stood[0]);
   EXPECT_FALSE(stood[1]);

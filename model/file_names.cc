@@ -9,10 +9,10 @@ namespace ftx {
 
 namespace {
 
-constexpr std::string_view kInputQuestion = "FACETRIX INPUT FILE NAME?";
-constexpr std::string_view kCorrectedFileQuestion =
+constexpr std::string_view INPUT_QUESTION = "FACETRIX INPUT FILE NAME?";
+constexpr std::string_view CORRECTED_FILE_QUESTION =
     "NAME OF FILE TO STORE CORRECTED DATA?";
-constexpr std::string_view kOutputQuestion = "OUTPUT FILE NAME?";
+constexpr std::string_view OUTPUT_QUESTION = "OUTPUT FILE NAME?";
 
 // Writes the question as a console record and reads the answer as a
 // 44-character line.
@@ -57,10 +57,10 @@ bool is_blank_name(const file_name& name) {
 
 void modelfix_file_names(file_name& input_name, file_name& output_name) {
   if (!command_argument(1, input_name)) {
-    do ask_name(kInputQuestion, input_name);
+    do ask_name(INPUT_QUESTION, input_name);
     while (is_blank_name(input_name));
   }
-  argument_or_answer(2, kCorrectedFileQuestion, output_name);
+  argument_or_answer(2, CORRECTED_FILE_QUESTION, output_name);
   add_default_extension(input_name, default_extension);
   if (!is_blank_name(output_name))
     add_default_extension(output_name, default_extension);
@@ -68,8 +68,8 @@ void modelfix_file_names(file_name& input_name, file_name& output_name) {
 }
 
 void transform_file_names(file_name& input_name, file_name& output_name) {
-  argument_or_answer(1, kInputQuestion, input_name);
-  argument_or_answer(2, kOutputQuestion, output_name);
+  argument_or_answer(1, INPUT_QUESTION, input_name);
+  argument_or_answer(2, OUTPUT_QUESTION, output_name);
 }
 
 void transform_extend_names(file_name& input_name, file_name& output_name) {

@@ -121,9 +121,9 @@ void transform_names() {
   transform_extend_names(g_input, g_output);
 }
 
-constexpr char kInputQuestion[] = "FACETRIX INPUT FILE NAME?";
-constexpr char kCorrectedQuestion[] = "NAME OF FILE TO STORE CORRECTED DATA?";
-constexpr char kStop[] = "Stop - Program terminated.\r\n";
+constexpr char INPUT_QUESTION[] = "FACETRIX INPUT FILE NAME?";
+constexpr char CORRECTED_QUESTION[] = "NAME OF FILE TO STORE CORRECTED DATA?";
+constexpr char STOP[] = "Stop - Program terminated.\r\n";
 
 struct names_case {
   const char* what;
@@ -143,8 +143,8 @@ TEST_P(modelfix_names_table, asks_and_extends) {
   g_input = g_output = make_name("");
   testing::run_result result = run_in_memory(sys, modelfix_names, c.arguments);
   EXPECT_EQ(result.exit_status, 0);
-  std::string stop = c.questions.empty() ? std::string(kStop)
-                                         : "\r\n" + std::string(kStop) + "\r\n";
+  std::string stop = c.questions.empty() ? std::string(STOP)
+                                         : "\r\n" + std::string(STOP) + "\r\n";
   EXPECT_EQ(result.standard_output, c.questions + stop);
   EXPECT_EQ(std::string(g_input.begin(), g_input.end()), full(c.input_name));
   EXPECT_EQ(std::string(g_output.begin(), g_output.end()), full(c.output_name));
@@ -161,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         names_case{"no_arguments_blank_answers_asked_again", {},
                    "\n   \nMODEL\nOUT\n",
-                   twice(kInputQuestion, 3) + "\r\n" + kCorrectedQuestion,
+                   twice(INPUT_QUESTION, 3) + "\r\n" + CORRECTED_QUESTION,
                    "MODEL.FTX", "OUT.FTX"},
         names_case{"blank_corrected_file_answer", {},
-                   "MODEL\n\n", std::string(kInputQuestion) + "\r\n" + kCorrectedQuestion,
+                   "MODEL\n\n", std::string(INPUT_QUESTION) + "\r\n" + CORRECTED_QUESTION,
                    "MODEL.FTX", ""},
         names_case{"a_tab_is_an_answer", {}, "\t\nOUT\n",
-                   std::string(kInputQuestion) + "\r\n" + kCorrectedQuestion, "\t.FTX",
+                   std::string(INPUT_QUESTION) + "\r\n" + CORRECTED_QUESTION, "\t.FTX",
                    "OUT.FTX"},
         names_case{"one_argument", {"MODEL"},
-                   "OUT.DAT\n", kCorrectedQuestion, "MODEL.FTX", "OUT.DAT"},
+                   "OUT.DAT\n", CORRECTED_QUESTION, "MODEL.FTX", "OUT.DAT"},
         names_case{"three_arguments", {"MODEL", "OUT", "THIRD"}, "", "",
                    "MODEL.FTX", "OUT.FTX"},
         names_case{"empty_first_argument", {"", "OUT"}, "", "",
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "MODEL.FTX"},
         names_case{"long_answer_counts_for_44_columns", {},
                    forty_without_dot() + "WXYZ.FTX\nOUT\n",
-                   std::string(kInputQuestion) + "\r\n" + kCorrectedQuestion,
+                   std::string(INPUT_QUESTION) + "\r\n" + CORRECTED_QUESTION,
                    forty_without_dot() + ".FTX", "OUT.FTX"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -197,7 +197,7 @@ TEST(modelfix_names, end_of_input_at_the_question_is_an_io_error) {
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.error_output.rfind("\r\nrun-time error F6501: READ(CON)\r\n- ", 0), 0u);
   EXPECT_EQ(result.standard_output,
-            twice(kInputQuestion, 2) + "\r\n");
+            twice(INPUT_QUESTION, 2) + "\r\n");
 }
 
 TEST(transform_names, asks_each_name_once_and_extends_both_always) {
@@ -206,7 +206,7 @@ TEST(transform_names, asks_each_name_once_and_extends_both_always) {
   testing::run_result result = run_in_memory(sys, transform_names);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output,
-            std::string(kInputQuestion) + "\r\nOUTPUT FILE NAME?\r\n" + kStop + "\r\n");
+            std::string(INPUT_QUESTION) + "\r\nOUTPUT FILE NAME?\r\n" + STOP + "\r\n");
   EXPECT_EQ(shown(g_input), ".FTX");
   EXPECT_EQ(shown(g_output), ".FTX");
 }
@@ -214,7 +214,7 @@ TEST(transform_names, asks_each_name_once_and_extends_both_always) {
 TEST(transform_names, equal_names_stay_equal) {
   memory_platform sys;
   testing::run_result result = run_in_memory(sys, transform_names, {"MODEL", "MODEL"});
-  EXPECT_EQ(result.standard_output, kStop);
+  EXPECT_EQ(result.standard_output, STOP);
   EXPECT_EQ(shown(g_input), "MODEL.FTX");
   EXPECT_EQ(shown(g_output), "MODEL.FTX");
 }

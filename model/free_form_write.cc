@@ -6,7 +6,7 @@
 
 namespace ftx {
 
-static_assert(INTEGER_FIELD_WIDTH == kMaxIntegerText && REAL_FIELD_WIDTH == kMaxRealText,
+static_assert(INTEGER_FIELD_WIDTH == MAX_INTEGER_TEXT && REAL_FIELD_WIDTH == MAX_REAL_TEXT,
               "a number's text fills its field when it is longest");
 
 free_form_writer::free_form_writer(record_sink& sink) : sink_(sink) {}
@@ -82,13 +82,13 @@ void free_form_writer::end() { end_record(); }
 
 void ff_item::add_to(free_form_writer& writer) const {
   switch (kind_) {
-    case kInteger:
+    case item_kind::integer:
       writer.item(integer_);
       break;
-    case kReal:
+    case item_kind::real:
       writer.item(real::exactly(real_));
       break;
-    case kText:
+    case item_kind::text:
       writer.item(std::string_view(text_, length_));
       break;
   }

@@ -61,12 +61,12 @@ inline void free_form_write(record_sink& sink, std::span<const ff_item> items);
 // write is built in a few stores.
 class ff_item {
  public:
-  ff_item(int32_t value) : integer_(value), kind_(kInteger) {}
-  ff_item(real value) : real_(value.value()), kind_(kReal) {}
-  ff_item(float value) : real_(value), kind_(kReal) {}
+  ff_item(int32_t value) : integer_(value), kind_(item_kind::integer) {}
+  ff_item(real value) : real_(value.value()), kind_(item_kind::real) {}
+  ff_item(float value) : real_(value), kind_(item_kind::real) {}
   // Texts are shorter than 2^32 characters.
   ff_item(std::string_view text)
-      : text_(text.data()), length_(static_cast<uint32_t>(text.size())), kind_(kText) {}
+      : text_(text.data()), length_(static_cast<uint32_t>(text.size())), kind_(item_kind::text) {}
   ff_item(const char* text) : ff_item(std::string_view(text)) {}
   ff_item(double) = delete;
   ff_item(long double) = delete;
@@ -79,14 +79,14 @@ class ff_item {
   // The most items that put_in_one_record takes.
   static constexpr size_t MAX_ONE_RECORD_ITEMS = 8;
 
-  enum kind : uint8_t { kInteger, kReal, kText };
+  enum class item_kind : uint8_t { integer, real, text };
   union {
     int32_t integer_;
     float real_;
     const char* text_;
   };
   uint32_t length_ = 0;  // of a text
-  kind kind_;
+  item_kind kind_;
 };
 
 // Most writes fit one record: then no item starts a record or breaks, the
@@ -106,7 +106,7 @@ class ff_item {
   // Where each item ends, the leading blank counted.  An item of width w
   // fits when w < room left, that is when the record then stays within
   // FREE_FORM_ROOM columns (an empty text always fits).
-  kind kinds[MAX_ONE_RECORD_ITEMS] = {};
+  item_kind kinds[MAX_ONE_RECORD_ITEMS] = {};
   int end[MAX_ONE_RECORD_ITEMS] = {};
   int length = 1;
   bool last_numeric = false;
@@ -114,27 +114,28 @@ class ff_item {
   for (size_t i = 0; i < items.size(); ++i) {
     const ff_item& one = items[i];
     kinds[i] = one.kind_;
-    if (one.kind_ == kText) {
+    if (one.kind_ == item_kind::text) {
       if (one.length_ >= FREE_FORM_ROOM) return -1;
       length += static_cast<int>(one.length_);
     } else {
-      length += (one.kind_ == kInteger ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH) + last_numeric;
+      int width = one.kind_ == item_kind::integer ? INTEGER_FIELD_WIDTH : REAL_FIELD_WIDTH;
+      length += width + last_numeric;
     }
     if (length > FREE_FORM_ROOM) return -1;
     end[i] = length;
-    last_numeric = one.kind_ != kText;
+    last_numeric = one.kind_ != item_kind::text;
   }
   record[0] = ' ';
   int at = 1;
 #pragma GCC unroll 8
   for (size_t i = 0; i < items.size(); ++i) {
     const ff_item& one = items[i];
-    if (kinds[i] == kText) {
+    if (kinds[i] == item_kind::text) {
       std::memcpy(record + at, one.text_, one.length_);
     } else {
       // The extra blank; without one this column is the field's own.
       record[at] = ' ';
-      if (kinds[i] == kInteger)
+      if (kinds[i] == item_kind::integer)
         put_integer_field(one.integer_, record + end[i]);
       else
         put_real_field(one.real_, record + end[i]);

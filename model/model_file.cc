@@ -47,9 +47,9 @@ void read_model_line(stream& model, model_line& line) {
 
 bool is_comment_line(const model_line& line, comment_rule rule) {
   switch (rule) {
-    case comment_rule::STAR_IN_COLUMN_1:
+    case comment_rule::star_in_column_1:
       return line.chars[0] == '*';
-    case comment_rule::STAR_AND_THREE_BLANKS:
+    case comment_rule::star_and_three_blanks:
       return line.text().substr(0, 4) == "*   ";
   }
   return false;

@@ -33,8 +33,8 @@ struct model_line {
 
 // Which lines a reader takes for comment lines.
 enum class comment_rule {
-  STAR_IN_COLUMN_1,       // modelfix: "*" in column 1
-  STAR_AND_THREE_BLANKS,  // transform: "*" and three blanks in columns 1 to 4
+  star_in_column_1,       // modelfix: "*" in column 1
+  star_and_three_blanks,  // transform: "*" and three blanks in columns 1 to 4
 };
 
 // The values of the counts line; a field that the layout of the format

@@ -124,14 +124,14 @@ void read_header_and_nodes(stream& model, stream* copy_to, stream* node_1_copy,
 
 // The reading of modelfix, with `out` as its corrected file.
 void read_like_modelfix(stream& model, stream& out, model_seen& seen) {
-  read_header_and_nodes(model, &out, &out, comment_rule::STAR_IN_COLUMN_1, seen);
+  read_header_and_nodes(model, &out, &out, comment_rule::star_in_column_1, seen);
   std::array<int32_t, 9> storage{};
   facet_record f{0, 0, storage};
   auto keep = [&] {
     seen.facets.push_back({f.vertex_count, f.surface_number,
                            {storage.begin(), storage.begin() + std::max(f.vertex_count, 0)}});
   };
-  scratch_parse(model, next_record_line(model, nullptr, comment_rule::STAR_IN_COLUMN_1), f,
+  scratch_parse(model, next_record_line(model, nullptr, comment_rule::star_in_column_1), f,
                 no_refusal);
   keep();
   for (int32_t k = 2; k <= seen.counts.facet_count; ++k) {
@@ -142,7 +142,7 @@ void read_like_modelfix(stream& model, stream& out, model_seen& seen) {
 
 // The reading of transform, with `out` as its output.
 void read_like_transform(stream& model, stream& out, model_seen& seen) {
-  read_header_and_nodes(model, &out, nullptr, comment_rule::STAR_AND_THREE_BLANKS, seen);
+  read_header_and_nodes(model, &out, nullptr, comment_rule::star_and_three_blanks, seen);
   copy_remaining_lines(model, out);
 }
 
@@ -225,8 +225,8 @@ TEST(comment_and_blank_lines, TestsOfBothRules) {
   };
   for (const row& r : rows) {
     model_line line = line_of(r.text);
-    EXPECT_EQ(is_comment_line(line, comment_rule::STAR_IN_COLUMN_1), r.star_in_column_1) << r.text;
-    EXPECT_EQ(is_comment_line(line, comment_rule::STAR_AND_THREE_BLANKS), r.star_and_three_blanks)
+    EXPECT_EQ(is_comment_line(line, comment_rule::star_in_column_1), r.star_in_column_1) << r.text;
+    EXPECT_EQ(is_comment_line(line, comment_rule::star_and_three_blanks), r.star_and_three_blanks)
         << r.text;
     EXPECT_EQ(is_blank_line(line), r.blank) << r.text;
   }
@@ -323,7 +323,7 @@ TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
     model_line after;
     run_result r = run(file_of({"*   C", "", "S1", "*   S2", "", "NEXT"}),
                        [&](stream& model, stream& out) {
-                         copy_surface_records(model, &out, comment_rule::STAR_AND_THREE_BLANKS,
+                         copy_surface_records(model, &out, comment_rule::star_and_three_blanks,
                                               w.surface_count);
                          read_model_line(model, after);
                        });
@@ -335,7 +335,7 @@ TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
   }
   // Without a copy_to nothing is written.
   run_result r = run(file_of({"S1", "S2"}), [&](stream& model, stream&) {
-    copy_surface_records(model, nullptr, comment_rule::STAR_IN_COLUMN_1, 2);
+    copy_surface_records(model, nullptr, comment_rule::star_in_column_1, 2);
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(out(), "");
@@ -444,9 +444,9 @@ TEST_F(section_reader, NoScratchFileIsEverUsed) {
   int32_t version = 0;
   model_counts counts;
   r = run(garbage, [&](stream& model, stream&) {
-    find_title_line(model, nullptr, comment_rule::STAR_IN_COLUMN_1);
-    scratch_parse(model, next_record_line(model, nullptr, comment_rule::STAR_IN_COLUMN_1), version);
-    read_counts(model, next_record_line(model, nullptr, comment_rule::STAR_IN_COLUMN_1), version,
+    find_title_line(model, nullptr, comment_rule::star_in_column_1);
+    scratch_parse(model, next_record_line(model, nullptr, comment_rule::star_in_column_1), version);
+    read_counts(model, next_record_line(model, nullptr, comment_rule::star_in_column_1), version,
                 counts);
   }, "GARBAGE.FIL");
   EXPECT_EQ(version, 3);
@@ -570,9 +570,9 @@ TEST_F(section_reader, EndOfTheFileWhileLookingForARecord) {
   for (const row& w : rows) {
     run_result r = run(file_of(w.lines), [&](stream& model, stream& out) {
       if (w.title)
-        find_title_line(model, &out, comment_rule::STAR_AND_THREE_BLANKS);
+        find_title_line(model, &out, comment_rule::star_and_three_blanks);
       else
-        next_record_line(model, &out, comment_rule::STAR_IN_COLUMN_1);
+        next_record_line(model, &out, comment_rule::star_in_column_1);
     });
     expect_io_stop(r, "F6501: READ(MODEL.FTX)");
     // What was read is in the output.
@@ -584,9 +584,9 @@ TEST_F(section_reader, HeaderLinesAreCopiedAsEightyColumns) {
   const std::string long_title = std::string(85, 'T');
   const std::string long_comment = "*   " + std::string(100, 'C');
   run_result r = run(file_of({long_comment, long_title, "\tX"}), [&](stream& model, stream& out) {
-    model_line title = find_title_line(model, &out, comment_rule::STAR_AND_THREE_BLANKS);
+    model_line title = find_title_line(model, &out, comment_rule::star_and_three_blanks);
     EXPECT_EQ(title.text(), std::string(80, 'T'));
-    model_line record = next_record_line(model, &out, comment_rule::STAR_IN_COLUMN_1);
+    model_line record = next_record_line(model, &out, comment_rule::star_in_column_1);
     EXPECT_EQ(trimmed(record), "\tX");
   });
   EXPECT_EQ(r.exit_status, 0);

@@ -24,9 +24,9 @@ class platform {
   virtual ~platform() = default;
 
   // Handles of the standard streams.
-  static constexpr int kStandardInput = 0;
-  static constexpr int kStandardOutput = 1;
-  static constexpr int kErrorOutput = 2;
+  static constexpr int STANDARD_INPUT = 0;
+  static constexpr int STANDARD_OUTPUT = 1;
+  static constexpr int ERROR_OUTPUT = 2;
 
   virtual bool is_terminal(int handle) = 0;
   // Opens an existing file; a handle (>= 0) or -errno.  -EISDIR for a

@@ -26,7 +26,7 @@ class posix final : public platform {
   // that no file the program opens takes its descriptor; the stream itself
   // stays closed to the program.
   posix() {
-    for (int handle = kStandardInput; handle <= kErrorOutput; ++handle) {
+    for (int handle = STANDARD_INPUT; handle <= ERROR_OUTPUT; ++handle) {
       if (fcntl(handle, F_GETFD) >= 0 || errno != EBADF) continue;
       closed_[handle] = true;
       hold(handle);
@@ -120,7 +120,7 @@ class posix final : public platform {
 
  private:
   bool closed(int handle) const {
-    return handle >= kStandardInput && handle <= kErrorOutput && closed_[handle];
+    return handle >= STANDARD_INPUT && handle <= ERROR_OUTPUT && closed_[handle];
   }
 
   // Puts a placeholder on the closed descriptor `handle`: the null device,

@@ -380,15 +380,15 @@ int put_integer_field(int32_t value, char* field_end) {
   // The common case: no sign, and blanks in the first three columns.
   if (static_cast<uint32_t>(value) < 100000000) {
     int length;
-    store8(field_end - kMaxIntegerText, BLANKS);
+    store8(field_end - MAX_INTEGER_TEXT, BLANKS);
     store8(field_end - 8, digits_behind_blanks(static_cast<uint32_t>(value), length));
     return length;
   }
-  return put_field(field_end, integer_text(value), kMaxIntegerText);
+  return put_field(field_end, integer_text(value), MAX_INTEGER_TEXT);
 }
 
 int put_real_field(float value, char* field_end) {
-  return put_field(field_end, real_text(value), kMaxRealText);
+  return put_field(field_end, real_text(value), MAX_REAL_TEXT);
 }
 
 }  // namespace ftx

@@ -9,12 +9,12 @@
 namespace ftx {
 
 // Longest texts, without a terminating NUL.
-inline constexpr int kMaxIntegerText = 11;  // -2147483648
-inline constexpr int kMaxRealText = 15;     // -1234567.000000
+inline constexpr int MAX_INTEGER_TEXT = 11;  // -2147483648
+inline constexpr int MAX_REAL_TEXT = 15;     // -1234567.000000
 
 // The integer text (decimal digits, a minus sign in front when negative)
 // or the real layout of a finite value (8 to 15 characters) right-aligned
-// in a field: the kMaxIntegerText (or kMaxRealText) columns that end just
+// in a field: the MAX_INTEGER_TEXT (or MAX_REAL_TEXT) columns that end just
 // before `field_end` are filled with blanks and the text; nothing outside
 // them is touched.  Give the length of the text.
 int put_integer_field(int32_t value, char* field_end);

@@ -47,9 +47,9 @@ int run(platform& sys, std::span<const std::string_view> arguments, void (*body)
   the_session.sys = &sys;
   the_session.whole_process = whole_process;
   the_session.arguments = arguments;
-  the_session.input_is_terminal = sys.is_terminal(platform::kStandardInput);
+  the_session.input_is_terminal = sys.is_terminal(platform::STANDARD_INPUT);
   the_session.console_shared =
-      the_session.input_is_terminal && sys.is_terminal(platform::kStandardOutput);
+      the_session.input_is_terminal && sys.is_terminal(platform::STANDARD_OUTPUT);
   reset_file_table();
   running = true;
 

@@ -16,11 +16,11 @@ namespace {
   session& s = current_session();
   if (s.error_line_mark) {
     s.error_line_mark = false;
-    write_quietly(platform::kErrorOutput, "\r\n");
+    write_quietly(platform::ERROR_OUTPUT, "\r\n");
   }
   if (s.open_line_mark) {
     s.open_line_mark = false;
-    write_quietly(platform::kStandardOutput, "\r\n");
+    write_quietly(platform::STANDARD_OUTPUT, "\r\n");
   }
   if (s.whole_process) {
     // The process ends here: unwinding to run_program would only cost the
@@ -71,7 +71,7 @@ class message {
 };
 
 void stop_text(std::string_view text) {
-  message bytes(platform::kStandardOutput);
+  message bytes(platform::STANDARD_OUTPUT);
   if (current_session().open_line_mark) bytes << "\r\n";  // the mark stays set
   bytes << text << "\r\n";
   bytes.send();
@@ -110,7 +110,7 @@ void stop_program(std::string_view message, int exit_status) {
 void io_error_stop(int number, io_operation operation, std::string_view name, io_cause cause) {
   char code[16];
   std::snprintf(code, sizeof code, "F%04d", number);
-  message bytes(platform::kErrorOutput);
+  message bytes(platform::ERROR_OUTPUT);
   bytes << "\r\nrun-time error " << code << operation_text(operation) << name << ")\r\n- "
         << io_error_explanation(number, cause) << "\r\n";
   bytes.send();
@@ -118,7 +118,7 @@ void io_error_stop(int number, io_operation operation, std::string_view name, io
 }
 
 void math_error_stop(int number, std::string_view function) {
-  message bytes(platform::kErrorOutput);
+  message bytes(platform::ERROR_OUTPUT);
   bytes << "\r\nrun-time error " << (number == 6201 ? "M6201" : "M6205") << ": MATH\r\n- "
         << function << (number == 6201 ? ": DOMAIN error" : ": TLOSS error") << "\r\n";
   bytes.send();
@@ -133,7 +133,7 @@ void floating_point_error_stop(fp_error kind) {
   } else if (kind == fp_error::overflow) {
     code = "M6104", text = "overflow", exit_status = 132;
   }
-  message bytes(platform::kErrorOutput);
+  message bytes(platform::ERROR_OUTPUT);
   bytes << "\r\nrun-time error " << code << ": MATH\r\n- floating-point error: " << text
         << "\r\n";
   bytes.send();

@@ -248,7 +248,7 @@ void write_quietly(int handle, std::string_view data) {
 void write_console_bytes(std::string_view data) {
   platform& sys = settled_platform();
   while (!data.empty()) {
-    long n = sys.write(platform::kStandardOutput, data.data(), data.size());
+    long n = sys.write(platform::STANDARD_OUTPUT, data.data(), data.size());
     if (n <= 0) write_error_stop(n, io_operation::write, "CON");
     data.remove_prefix(size_t(n));
   }
@@ -294,7 +294,7 @@ void stream::end_read() {
 // Fetches the next block; false at the end of the input.
 bool stream::fill() {
   if (input_ended) return false;
-  int fd = kind == stream_kind::console ? platform::kStandardInput : handle;
+  int fd = kind == stream_kind::console ? platform::STANDARD_INPUT : handle;
   block_start += length;
   length = cursor = 0;
   long n;
@@ -459,7 +459,7 @@ bool stream::next_console_line(std::string_view* line) {
   platform& sys = settled_platform();
   long n;
   do {
-    n = sys.read(platform::kStandardInput, buffer, CONSOLE_BLOCK_SIZE);
+    n = sys.read(platform::STANDARD_INPUT, buffer, CONSOLE_BLOCK_SIZE);
   } while (n == -EINTR);
   if (n < 0) read_error(6500);
   if (n == 0) return false;
@@ -598,8 +598,8 @@ void stream::write_record(std::string_view record) {
       return;
     case stream_kind::error_device: {
       session& s = current_session();
-      if (s.error_line_mark) write_quietly(platform::kErrorOutput, "\r\n");
-      if (!record.empty()) write_quietly(platform::kErrorOutput, record.substr(1));
+      if (s.error_line_mark) write_quietly(platform::ERROR_OUTPUT, "\r\n");
+      if (!record.empty()) write_quietly(platform::ERROR_OUTPUT, record.substr(1));
       s.error_line_mark = true;
       return;
     }
@@ -671,7 +671,7 @@ bool device_of(std::string_view name, stream_kind* kind, std::string_view* devic
                bool* exists) {
   size_t point = name.rfind('.');
   std::string_view base = point == std::string_view::npos ? name : name.substr(0, point);
-  static constexpr std::string_view kAbsent[] = {"PRN",  "LPT1", "LPT2", "LPT3",
+  static constexpr std::string_view ABSENT[] = {"PRN",  "LPT1", "LPT2", "LPT3",
                                                  "LPT4", "AUX",  "COM1", "LINE"};
   *device = base;
   *exists = true;
@@ -682,7 +682,7 @@ bool device_of(std::string_view name, stream_kind* kind, std::string_view* devic
   } else if (same_letters(base, "NUL")) {
     *kind = stream_kind::null_device;
   } else {
-    for (std::string_view absent : kAbsent)
+    for (std::string_view absent : ABSENT)
       if (same_letters(base, absent)) {
         *exists = false;
         return true;
@@ -831,8 +831,8 @@ void begin_text_line(stream& s, std::string_view first) {
       if (!first.empty()) write_console_bytes(first.substr(1));
       return;
     case stream_kind::error_device:
-      if (session.error_line_mark) write_quietly(platform::kErrorOutput, "\r\n");
-      if (!first.empty()) write_quietly(platform::kErrorOutput, first.substr(1));
+      if (session.error_line_mark) write_quietly(platform::ERROR_OUTPUT, "\r\n");
+      if (!first.empty()) write_quietly(platform::ERROR_OUTPUT, first.substr(1));
       return;
     case stream_kind::null_device:
       return;
@@ -850,7 +850,7 @@ void continue_text_line(stream& s, std::string_view piece) {
       write_console_bytes(piece);
       return;
     case stream_kind::error_device:
-      write_quietly(platform::kErrorOutput, piece);
+      write_quietly(platform::ERROR_OUTPUT, piece);
       return;
     case stream_kind::null_device:
       return;
@@ -892,7 +892,7 @@ void release(stream& s) {
     session& session = current_session();
     if (session.error_line_mark) {
       session.error_line_mark = false;
-      write_quietly(platform::kErrorOutput, "\r\n");
+      write_quietly(platform::ERROR_OUTPUT, "\r\n");
     }
   }
   s.forget_line();

@@ -105,12 +105,12 @@ TEST(first_triangle, rounds_at_every_store) {
 
 // The nodes of the frustum of height 2 and radii 1 as a model file holds
 // them, and its facets in file order.
-const real kFrustumX[] = {0.0f, -1.0f, 5.000001E-01f, 4.999999E-01f,
+const real FRUSTUM_X[] = {0.0f, -1.0f, 5.000001E-01f, 4.999999E-01f,
                           -1.0f, 5.000001E-01f, 4.999999E-01f, 0.0f};
-const real kFrustumY[] = {0.0f, -0.0f, -8.660254E-01f, 8.660254E-01f,
+const real FRUSTUM_Y[] = {0.0f, -0.0f, -8.660254E-01f, 8.660254E-01f,
                           0.0f, -8.660254E-01f, 8.660254E-01f, 0.0f};
-const real kFrustumZ[] = {0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 2.0f};
-const node_positions kFrustum{kFrustumX, kFrustumY, kFrustumZ};
+const real FRUSTUM_Z[] = {0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 2.0f};
+const node_positions FRUSTUM{FRUSTUM_X, FRUSTUM_Y, FRUSTUM_Z};
 
 struct fan_step {
   std::vector<int32_t> vertex_list;
@@ -129,9 +129,9 @@ TEST(fan, sums_the_frustum_facet_by_facet_in_file_order) {
   real total_area = 0.0f;
   for (const fan_step& step : steps) {
     unit_normal normal;
-    add_first_triangle(step.vertex_list, kFrustum, total_area, normal);
-    real dot = orientation_dot(kFrustum.at(step.vertex_list[0]), normal);
-    add_rest_of_fan(step.vertex_list, kFrustum, total_area);
+    add_first_triangle(step.vertex_list, FRUSTUM, total_area, normal);
+    real dot = orientation_dot(FRUSTUM.at(step.vertex_list[0]), normal);
+    add_rest_of_fan(step.vertex_list, FRUSTUM, total_area);
     EXPECT_EQ(dot.value(), step.dot) << "facet " << step.vertex_list[0];
     EXPECT_FALSE(is_reversed(dot));
     EXPECT_EQ(total_area.value(), step.total_area) << "facet " << step.vertex_list[0];
@@ -143,8 +143,8 @@ TEST(fan, a_facet_listed_the_other_way_round_is_reversed) {
   unit_normal normal;
   std::vector<int32_t> facet_4 = {1, 3, 2, 5, 6};
   std::span<const int32_t> corners(facet_4.data() + 1, 4);
-  add_first_triangle(corners, kFrustum, total_area, normal);
-  real dot = orientation_dot(kFrustum.at(corners[0]), normal);
+  add_first_triangle(corners, FRUSTUM, total_area, normal);
+  real dot = orientation_dot(FRUSTUM.at(corners[0]), normal);
   EXPECT_EQ(dot.value(), -0.49999997f);
   EXPECT_TRUE(is_reversed(dot));
 }
@@ -262,7 +262,7 @@ TEST(fan, quadrilaterals_run_deferred_as_the_checked_steps_run_them) {
   EXPECT_FALSE(facet_steps_deferred(quadrilateral, big, total, &dot));
   EXPECT_EQ(total.value(), 1.0f);
   EXPECT_EQ(dot.value(), 2.0f);
-  EXPECT_EQ(raised_exceptions() & kStopExceptions, 0);
+  EXPECT_EQ(raised_exceptions() & STOP_EXCEPTIONS, 0);
 }
 
 struct dot_case {

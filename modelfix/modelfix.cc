@@ -18,13 +18,13 @@ namespace ftx {
 
 namespace {
 
-constexpr comment_rule kCommentRule = comment_rule::STAR_IN_COLUMN_1;
+constexpr comment_rule COMMENT_RULE = comment_rule::star_in_column_1;
 
-constexpr std::string_view kWrongVersion = "WRONG FACETRIX VERSION.";
-constexpr std::string_view kTooManyNodesPerFacet =
+constexpr std::string_view WRONG_VERSION = "WRONG FACETRIX VERSION.";
+constexpr std::string_view TOO_MANY_NODES_PER_FACET =
     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.";
-constexpr std::string_view kTooManyNodes = "CAN'T HANDLE MORE THAN 35000 NODES.";
-constexpr std::string_view kTooManyFacets = "CAN'T HANDLE MORE THAN 35000 FACETS.";
+constexpr std::string_view TOO_MANY_NODES = "CAN'T HANDLE MORE THAN 35000 NODES.";
+constexpr std::string_view TOO_MANY_FACETS = "CAN'T HANDLE MORE THAN 35000 FACETS.";
 
 // The model data of a run, by node number from 1 (entry 0), and the node
 // numbers of the current facet.  Zero at the start of every run.
@@ -53,7 +53,7 @@ stream* model_file = nullptr;
 }
 
 // A facet with more node numbers than the vertex list holds.
-void refuse_large_facet(int32_t) { refuse(kTooManyNodesPerFacet); }
+void refuse_large_facet(int32_t) { refuse(TOO_MANY_NODES_PER_FACET); }
 
 // Ends the run when facet `facet_number` names a node that no node record
 // filled: every node number must lie from 1 to the node count (1 to 1
@@ -180,23 +180,23 @@ void modelfix_main() {
   if (!is_blank_name(output_name)) corrected = &open_create_or_overwrite(name_text(output_name));
 
   // The header, copied line by line to the corrected file.
-  find_title_line(model, corrected, kCommentRule);
-  model_line line = next_record_line(model, corrected, kCommentRule);
+  find_title_line(model, corrected, COMMENT_RULE);
+  model_line line = next_record_line(model, corrected, COMMENT_RULE);
   int32_t format_version = 0;
   scratch_parse(model, line, format_version);
-  if (format_version < 1 || format_version > 4) refuse(kWrongVersion);
+  if (format_version < 1 || format_version > 4) refuse(WRONG_VERSION);
 
-  line = next_record_line(model, corrected, kCommentRule);
+  line = next_record_line(model, corrected, COMMENT_RULE);
   model_counts counts;
   read_counts(model, line, format_version, counts);
-  if (counts.max_nodes_per_facet > MAX_NODES_PER_FACET) refuse(kTooManyNodesPerFacet);
-  if (counts.node_count > MAX_NODES) refuse(kTooManyNodes);
-  if (counts.facet_count > MAX_FACETS) refuse(kTooManyFacets);
-  copy_surface_records(model, corrected, kCommentRule, counts.surface_count);
+  if (counts.max_nodes_per_facet > MAX_NODES_PER_FACET) refuse(TOO_MANY_NODES_PER_FACET);
+  if (counts.node_count > MAX_NODES) refuse(TOO_MANY_NODES);
+  if (counts.facet_count > MAX_FACETS) refuse(TOO_MANY_FACETS);
+  copy_surface_records(model, corrected, COMMENT_RULE, counts.surface_count);
 
   // Node 1 reaches the corrected file as the line it stands in, the other
   // nodes as records written again.
-  line = next_record_line(model, corrected, kCommentRule);
+  line = next_record_line(model, corrected, COMMENT_RULE);
   scratch_parse(model, line, node_x[0], node_y[0], node_z[0]);
   update_extents(extents, node_x[0], node_y[0], node_z[0]);
   for (int32_t k = 2; k <= counts.node_count; ++k) {
@@ -215,7 +215,7 @@ void modelfix_main() {
   facet_totals totals;
   facet_record facet;
   facet.vertex_list = vertex_list;
-  line = next_record_line(model, nullptr, kCommentRule);
+  line = next_record_line(model, nullptr, COMMENT_RULE);
   totals.total_area = 0.0f;
   scratch_parse(model, line, facet, refuse_large_facet);
   process_facet(facet, 1, counts.node_count, corrected, totals);

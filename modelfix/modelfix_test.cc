@@ -57,11 +57,11 @@ std::string integers(std::initializer_list<int> values) {
   return text + record + "\r\n";
 }
 
-const char kZero[] = "0.000000E+00";
-const char kStop[] = "Stop - Program terminated.\r\n";
+const char ZERO[] = "0.000000E+00";
+const char STOP[] = "Stop - Program terminated.\r\n";
 
 // The reversed count of a run that writes no corrected file.
-constexpr int kNoCorrectedFile = -1;
+constexpr int NO_CORRECTED_FILE = -1;
 
 // The console after the facets: the report and the stop, the report's
 // first record at the start of a line.
@@ -76,7 +76,7 @@ std::string report(int reversed_count, const char* area, const char* x_min,
   text += "X-EXTENT = " + field(x_min, 15) + " TO " + field(x_max, 15) + "\r\n";
   text += "Y-EXTENT = " + field(y_min, 15) + " TO " + field(y_max, 15) + "\r\n";
   text += "Z-EXTENT = " + field(z_min, 15) + " TO " + field(z_max, 15);
-  return text + "\r\n" + kStop + "\r\n";
+  return text + "\r\n" + STOP + "\r\n";
 }
 
 std::string reversing(int facet_number) {
@@ -111,14 +111,14 @@ std::string corrected_tetrahedron(const std::string& second_line, const std::str
                                   const std::string& counts) {
   return copied("*   EXAMPLE MODEL") + copied(second_line) + copied("TETRAHEDRON") +
          copied("") + copied(version) + copied(counts) + copied("1. 1. 1. 1 1.") +
-         copied("*   NODES") + copied("0. 0. 0.") + node("1.000000", kZero, kZero) +
-         node(kZero, "1.000000", kZero) + node(kZero, kZero, "1.000000") +
+         copied("*   NODES") + copied("0. 0. 0.") + node("1.000000", ZERO, ZERO) +
+         node(ZERO, "1.000000", ZERO) + node(ZERO, ZERO, "1.000000") +
          integers({3, 1, 1, 3, 2}) + integers({3, 1, 1, 2, 4}) + integers({3, 1, 1, 4, 3}) +
          integers({3, 1, 3, 4, 2});
 }
 
 std::string tetrahedron_report(int reversed_count) {
-  return report(reversed_count, "2.366025", kZero, "1.000000", kZero, "1.000000", kZero,
+  return report(reversed_count, "2.366025", ZERO, "1.000000", ZERO, "1.000000", ZERO,
                 "1.000000");
 }
 
@@ -162,7 +162,7 @@ TEST(modelfix, without_a_corrected_file_tests_no_facet) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
-                tetrahedron_report(kNoCorrectedFile));
+                tetrahedron_report(NO_CORRECTED_FILE));
   expect_files(sys, {"TETRA.FTX"});
 }
 
@@ -171,7 +171,7 @@ TEST(modelfix, equal_names_write_no_corrected_file) {
   sys.files["TETRA.FTX"] = tetrahedron();
   run_result result = run(sys, {"TETRA.FTX", "TETRA"});
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_output, tetrahedron_report(kNoCorrectedFile));
+  EXPECT_EQ(result.standard_output, tetrahedron_report(NO_CORRECTED_FILE));
   EXPECT_EQ(sys.files["TETRA.FTX"], tetrahedron());
 }
 
@@ -221,17 +221,17 @@ std::string first_lines(const std::string& file, int count) {
   return lines;
 }
 
-const std::string kFrustumReport(int reversed_count) {
+const std::string FRUSTUM_REPORT(int reversed_count) {
   return report(reversed_count, "12.990380", "-1.000000", "5.000001E-01", "-8.660254E-01",
-                "8.660254E-01", kZero, "2.000000");
+                "8.660254E-01", ZERO, "2.000000");
 }
 
 std::string corrected_frustum() {
-  return first_lines(frustum_file(), 5) + node("-1.000000", kZero, kZero) +
-         node("5.000001E-01", "-8.660254E-01", kZero) +
-         node("4.999999E-01", "8.660254E-01", kZero) + node("-1.000000", kZero, "2.000000") +
+  return first_lines(frustum_file(), 5) + node("-1.000000", ZERO, ZERO) +
+         node("5.000001E-01", "-8.660254E-01", ZERO) +
+         node("4.999999E-01", "8.660254E-01", ZERO) + node("-1.000000", ZERO, "2.000000") +
          node("5.000001E-01", "-8.660254E-01", "2.000000") +
-         node("4.999999E-01", "8.660254E-01", "2.000000") + node(kZero, kZero, "2.000000") +
+         node("4.999999E-01", "8.660254E-01", "2.000000") + node(ZERO, ZERO, "2.000000") +
          integers({3, 1, 3, 2, 1}) + integers({3, 1, 4, 3, 1}) + integers({3, 1, 2, 4, 1}) +
          integers({4, 1, 6, 5, 2, 3}) + integers({4, 1, 7, 6, 3, 4}) +
          integers({4, 1, 5, 7, 4, 2}) + integers({3, 1, 8, 5, 6}) + integers({3, 1, 8, 6, 7}) +
@@ -250,7 +250,7 @@ TEST(modelfix, frustum_with_nothing_to_reverse) {
   run_result result = run(sys, {"FRUSTRUM", "OUT"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, kFrustumReport(0));
+  EXPECT_EQ(result.standard_output, FRUSTUM_REPORT(0));
   // Nothing reversed: the corrected file is gone, and the earlier one too.
   expect_files(sys, {"FRUSTRUM.FTX"});
 }
@@ -261,7 +261,7 @@ TEST(modelfix, frustum_with_one_facet_to_reverse) {
   run_result result = run(sys, {"FRUSTRUM", "OUT"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, reversing(4) + kFrustumReport(1));
+  EXPECT_EQ(result.standard_output, reversing(4) + FRUSTUM_REPORT(1));
   EXPECT_EQ(sys.files["OUT.FTX"], corrected_frustum());
   expect_files(sys, {"FRUSTRUM.FTX", "OUT.FTX"});
 }
@@ -272,7 +272,7 @@ TEST(modelfix_program, worked_examples_with_input_from_a_pipe) {
   run_result first = testing::run_executable("modelfix", dir.path(), "", {"FRUSTRUM", "OUT"});
   EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(first.error_output, "");
-  EXPECT_EQ(first.standard_output, kFrustumReport(0));
+  EXPECT_EQ(first.standard_output, FRUSTUM_REPORT(0));
   std::string file;
   EXPECT_FALSE(dir.read("OUT.FTX", &file));
 
@@ -282,7 +282,7 @@ TEST(modelfix_program, worked_examples_with_input_from_a_pipe) {
   EXPECT_EQ(second.error_output, "");
   EXPECT_EQ(second.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
-                reversing(4) + kFrustumReport(1));
+                reversing(4) + FRUSTUM_REPORT(1));
   ASSERT_TRUE(dir.read("OUT.FTX", &file));
   EXPECT_EQ(file, corrected_frustum());
   EXPECT_FALSE(dir.read("GARBAGE.FIL", &file));
@@ -297,7 +297,7 @@ TEST(modelfix_program, worked_example_at_a_terminal) {
   EXPECT_EQ(typed_run.error_output, "");
   // Each read ends the open question line; the report's first record
   // then needs no break before it.
-  std::string after_questions = reversing(4) + kFrustumReport(1);
+  std::string after_questions = reversing(4) + FRUSTUM_REPORT(1);
   EXPECT_EQ(typed_run.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
                 after_questions);
@@ -373,11 +373,11 @@ TEST(modelfix, copies_the_skipped_lines_before_node_1_and_no_others) {
                 copied("* before the version") + copied("3") + copied("*no blank") +
                 copied("  ") + copied("1 3 2 3 0") + copied("") + copied("*") +
                 copied("SURFACE") + copied("* before node 1") + copied("") +
-                copied("0 0 1") + node("1.000000", kZero, "1.000000") +
-                node(kZero, "1.000000", "1.000000") + integers({3, 1, 1, 2, 3}) +
+                copied("0 0 1") + node("1.000000", ZERO, "1.000000") +
+                node(ZERO, "1.000000", "1.000000") + integers({3, 1, 1, 2, 3}) +
                 integers({3, 1, 2, 3, 1}));
   EXPECT_EQ(result.standard_output,
-            reversing(2) + report(1, "1.000000", kZero, "1.000000", kZero, "1.000000",
+            reversing(2) + report(1, "1.000000", ZERO, "1.000000", ZERO, "1.000000",
                                   "1.000000", "1.000000"));
 }
 
@@ -387,7 +387,7 @@ TEST(modelfix, surface_records_after_the_first_are_taken_whatever_they_hold) {
   run_result result = run(sys, {"M", "C"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output,
-            report(0, kZero, "5.000000", "5.000000", "5.000000", "5.000000", "5.000000",
+            report(0, ZERO, "5.000000", "5.000000", "5.000000", "5.000000", "5.000000",
                    "5.000000"));
 }
 
@@ -406,9 +406,9 @@ TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) 
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(sys.files["C.FTX"],
             copied("T") + copied("4") + copied("1 6 2 5 0") + copied("S") +
-                copied("0.123456789 0 1") + node("1.234568E-01", kZero, "1.000000") +
-                node("1.000000", "1.000000", "1.000000") + node(kZero, "1.000000", "1.000000") +
-                node("1.000000", kZero, "1.000000") + node(kZero, "5.000000E-01", "-1.000000") +
+                copied("0.123456789 0 1") + node("1.234568E-01", ZERO, "1.000000") +
+                node("1.000000", "1.000000", "1.000000") + node(ZERO, "1.000000", "1.000000") +
+                node("1.000000", ZERO, "1.000000") + node(ZERO, "5.000000E-01", "-1.000000") +
                 integers({3, 1, 3, 4, 1}) + integers({5, 1, 2, 3, 4, 5, 6}));
   // Seven integers take more than one record.
   EXPECT_EQ(integers({5, 1, 2, 3, 4, 5, 6}).substr(72), "\r\n " + field("6", 11) + "\r\n");
@@ -431,15 +431,15 @@ TEST(modelfix_program, writes_again_node_lines_that_only_read_as_written) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
   EXPECT_EQ(result.standard_output,
-            reversing(4) + report(1, "7.239110E-01", kZero, "5.000000E-01", kZero,
-                                  "2.500000E-01", kZero, "1.000000"));
+            reversing(4) + report(1, "7.239110E-01", ZERO, "5.000000E-01", ZERO,
+                                  "2.500000E-01", ZERO, "1.000000"));
   std::string file;
   ASSERT_TRUE(dir.read("OUT.FTX", &file));
   EXPECT_EQ(file, copied("*   EXAMPLE MODEL") + copied("*   FOUR NODES AND FOUR FACETS") +
                       copied("TETRAHEDRON") + copied("") + copied("3") + copied("1 4 4 3 0") +
                       copied("1. 1. 1. 1 1.") + copied("*   NODES") + copied("0. 0. 0.") +
-                      node("5.000000E-01", kZero, kZero) + node(kZero, "2.500000E-01", kZero) +
-                      node(kZero, kZero, "1.000000") + integers({3, 1, 1, 3, 2}) +
+                      node("5.000000E-01", ZERO, ZERO) + node(ZERO, "2.500000E-01", ZERO) +
+                      node(ZERO, ZERO, "1.000000") + integers({3, 1, 1, 3, 2}) +
                       integers({3, 1, 1, 2, 4}) + integers({3, 1, 1, 4, 3}) +
                       integers({3, 1, 3, 4, 2}));
   ASSERT_TRUE(dir.read("node-lines-not-written.FTX", &file));
@@ -497,7 +497,7 @@ TEST_P(refusals, stop_with_their_message_and_status_1) {
   EXPECT_EQ(sys.open_handles(), 0);
 }
 
-const std::string kHeader = copied("T") + copied("4");
+const std::string HEADER = copied("T") + copied("4");
 
 INSTANTIATE_TEST_SUITE_P(
     versions_and_limits, refusals,
@@ -509,26 +509,26 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"version_negative", typed({"T", "-1"}), "WRONG FACETRIX VERSION.",
                      copied("T") + copied("-1")},
         refusal_case{"nodes_per_facet_9000", with_counts("1 2 1 9000 0"), "",
-                     kHeader + copied("1 2 1 9000 0") + copied("S") + copied("0 0 0")},
+                     HEADER + copied("1 2 1 9000 0") + copied("S") + copied("0 0 0")},
         refusal_case{"nodes_per_facet_9001", with_counts("1 2 1 9001 0"),
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.",
-                     kHeader + copied("1 2 1 9001 0")},
+                     HEADER + copied("1 2 1 9001 0")},
         refusal_case{"nodes_35000", with_counts("1 35000 1 3 0"), "",
-                     kHeader + copied("1 35000 1 3 0") + copied("S") + copied("0 0 0")},
+                     HEADER + copied("1 35000 1 3 0") + copied("S") + copied("0 0 0")},
         refusal_case{"nodes_35001", with_counts("1 35001 1 3 0"),
-                     "CAN'T HANDLE MORE THAN 35000 NODES.", kHeader + copied("1 35001 1 3 0")},
+                     "CAN'T HANDLE MORE THAN 35000 NODES.", HEADER + copied("1 35001 1 3 0")},
         refusal_case{"facets_35000", with_counts("1 2 35000 3 0"), "",
-                     kHeader + copied("1 2 35000 3 0") + copied("S") + copied("0 0 0")},
+                     HEADER + copied("1 2 35000 3 0") + copied("S") + copied("0 0 0")},
         refusal_case{"facets_35001", with_counts("1 2 35001 3 0"),
-                     "CAN'T HANDLE MORE THAN 35000 FACETS.", kHeader + copied("1 2 35001 3 0")},
+                     "CAN'T HANDLE MORE THAN 35000 FACETS.", HEADER + copied("1 2 35001 3 0")},
         refusal_case{"first_limit_only", with_counts("1 40000 40000 9001 0"),
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.",
-                     kHeader + copied("1 40000 40000 9001 0")},
+                     HEADER + copied("1 40000 40000 9001 0")},
         refusal_case{"nodes_before_facets", with_counts("1 40000 40000 3 0"),
                      "CAN'T HANDLE MORE THAN 35000 NODES.",
-                     kHeader + copied("1 40000 40000 3 0")},
+                     HEADER + copied("1 40000 40000 3 0")},
         refusal_case{"negative_counts_pass", with_counts("1 -2 -3 -4 0"), "",
-                     kHeader + copied("1 -2 -3 -4 0") + copied("S") + copied("0 0 0")}),
+                     HEADER + copied("1 -2 -3 -4 0") + copied("S") + copied("0 0 0")}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A model at every limit: 35000 nodes, 35000 facets, one of them with 9000
@@ -580,49 +580,49 @@ TEST_P(failures, end_the_run_and_keep_what_was_written) {
   EXPECT_EQ(sys.open_handles(), 0);
 }
 
-const std::string kReadM = "\r\nrun-time error F6501: READ(M.FTX)\r\n- ";
+const std::string READ_M = "\r\nrun-time error F6501: READ(M.FTX)\r\n- ";
 // A header of one surface and two nodes, as typed and as copied.
-const std::string kTwoNodes = typed({"T", "3", "1 2 3 3 0", "S", "0 0 1", "1 0 1"});
-const std::string kTwoNodesCopied = copied("T") + copied("3") + copied("1 2 3 3 0") +
+const std::string TWO_NODES = typed({"T", "3", "1 2 3 3 0", "S", "0 0 1", "1 0 1"});
+const std::string TWO_NODES_COPIED = copied("T") + copied("3") + copied("1 2 3 3 0") +
                                     copied("S") + copied("0 0 1") +
-                                    node("1.000000", kZero, "1.000000");
-const std::string kNodeMessage = "FACET 2 NAMES NODE ";
+                                    node("1.000000", ZERO, "1.000000");
+const std::string NODE_MESSAGE = "FACET 2 NAMES NODE ";
 
 INSTANTIATE_TEST_SUITE_P(
     modelfix, failures,
     ::testing::Values(
-        failure_case{"counts_line_short_of_values", typed({"T", "3", "1 4 4 3"}), 1, "", kReadM,
+        failure_case{"counts_line_short_of_values", typed({"T", "3", "1 4 4 3"}), 1, "", READ_M,
                      copied("T") + copied("3") + copied("1 4 4 3")},
-        failure_case{"counts_line_split", typed({"T", "3", "1 4 4", "3 0", "S"}), 1, "", kReadM,
+        failure_case{"counts_line_split", typed({"T", "3", "1 4 4", "3 0", "S"}), 1, "", READ_M,
                      copied("T") + copied("3") + copied("1 4 4")},
-        failure_case{"version_line_of_a_tab", typed({"T", "\t", "3"}), 1, "", kReadM,
+        failure_case{"version_line_of_a_tab", typed({"T", "\t", "3"}), 1, "", READ_M,
                      copied("T") + copied("\t")},
         failure_case{"node_1_beyond_column_80",
                      typed({"T", "3", "1 1 1 3 0", "S", std::string(76, ' ') + "0 0 1"}), 1, "",
-                     kReadM,
+                     READ_M,
                      copied("T") + copied("3") + copied("1 1 1 3 0") + copied("S") +
                          copied(std::string(76, ' ') + "0 0")},
-        failure_case{"facet_1_split", kTwoNodes + typed({"3 1 1", "2 1"}), 1, "", kReadM,
-                     kTwoNodesCopied},
-        failure_case{"facet_1_of_text", kTwoNodes + typed({"FACET"}), 1, "",
-                     "\r\nrun-time error F6101: READ(M.FTX)\r\n- ", kTwoNodesCopied},
-        failure_case{"end_in_the_facet_block", kTwoNodes + typed({"3 1 1 2 1", "3 1"}), 1, "",
-                     kReadM, kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+        failure_case{"facet_1_split", TWO_NODES + typed({"3 1 1", "2 1"}), 1, "", READ_M,
+                     TWO_NODES_COPIED},
+        failure_case{"facet_1_of_text", TWO_NODES + typed({"FACET"}), 1, "",
+                     "\r\nrun-time error F6101: READ(M.FTX)\r\n- ", TWO_NODES_COPIED},
+        failure_case{"end_in_the_facet_block", TWO_NODES + typed({"3 1 1 2 1", "3 1"}), 1, "",
+                     READ_M, TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
         failure_case{"facet_larger_than_the_storage",
-                     kTwoNodes + typed({"3 1 1 2 1", "9001 1 1 2"}), 1,
+                     TWO_NODES + typed({"3 1 1 2 1", "9001 1 1 2"}), 1,
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "",
-                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
-        failure_case{"facet_1_larger_than_the_storage", kTwoNodes + typed({"9001 1 1 2"}), 1,
-                     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "", kTwoNodesCopied},
-        failure_case{"node_0", kTwoNodes + typed({"3 1 1 2 1", "3 1 1 0 2"}), 1,
-                     kNodeMessage + "0, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
-                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
-        failure_case{"node_beyond_the_count", kTwoNodes + typed({"3 1 1 2 1", "3 1 1 2 3"}), 1,
-                     kNodeMessage + "3, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
-                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
-        failure_case{"negative_node", kTwoNodes + typed({"3 1 1 2 1", "3 1 -7 35001 1"}), 1,
-                     kNodeMessage + "-7, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
-                     kTwoNodesCopied + integers({3, 1, 1, 2, 1})},
+                     TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
+        failure_case{"facet_1_larger_than_the_storage", TWO_NODES + typed({"9001 1 1 2"}), 1,
+                     "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "", TWO_NODES_COPIED},
+        failure_case{"node_0", TWO_NODES + typed({"3 1 1 2 1", "3 1 1 0 2"}), 1,
+                     NODE_MESSAGE + "0, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
+        failure_case{"node_beyond_the_count", TWO_NODES + typed({"3 1 1 2 1", "3 1 1 2 3"}), 1,
+                     NODE_MESSAGE + "3, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
+        failure_case{"negative_node", TWO_NODES + typed({"3 1 1 2 1", "3 1 -7 35001 1"}), 1,
+                     NODE_MESSAGE + "-7, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
+                     TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
         failure_case{"node_2_of_a_model_without_a_node_count",
                      typed({"T", "3", "1 0 1 3 0", "S", "0 0 1", "2 1 1 2"}), 1,
                      "FACET 1 NAMES NODE 2, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
@@ -633,8 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "3 1 1 2 3"}),
                      132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
                      copied("T") + copied("3") + copied("1 3 1 3 0") + copied("S") +
-                         copied("0 0 0") + node("2.000000E+38", kZero, kZero) +
-                         node(kZero, "2.000000E+38", kZero)},
+                         copied("0 0 0") + node("2.000000E+38", ZERO, ZERO) +
+                         node(ZERO, "2.000000E+38", ZERO)},
         // The facet's arithmetic fails as a whole; run again step by step,
         // the record is written before its second triangle stops.
         failure_case{"second_triangle_of_a_quadrilateral_beyond_the_range",
@@ -642,9 +642,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "-2E38 0 0", "4 1 1 2 3 4"}),
                      132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
                      copied("T") + copied("3") + copied("1 4 1 4 0") + copied("S") +
-                         copied("0 0 0") + node("1.000000", kZero, kZero) +
-                         node(kZero, "2.000000E+38", kZero) +
-                         node("-2.000000E+38", kZero, kZero) + integers({4, 1, 1, 2, 3, 4})}),
+                         copied("0 0 0") + node("1.000000", ZERO, ZERO) +
+                         node(ZERO, "2.000000E+38", ZERO) +
+                         node("-2.000000E+38", ZERO, ZERO) + integers({4, 1, 1, 2, 3, 4})}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // --- Long models, with and without second threads ----------------------
@@ -787,7 +787,7 @@ TEST(modelfix, an_empty_input_leaves_an_earlier_corrected_file_alone) {
   sys.files["C.FTX"] = "earlier\r\n";
   run_result result = run(sys, {"M", "C"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.error_output.rfind(kReadM, 0), 0u);
+  EXPECT_EQ(result.error_output.rfind(READ_M, 0), 0u);
   EXPECT_EQ(sys.files["C.FTX"], "earlier\r\n");
 }
 
@@ -807,14 +807,14 @@ TEST(modelfix, every_run_starts_with_its_storage_at_zero) {
     const char* node_2;
     const char* maximum_x_and_z;
     const char* maximum_y;
-  } runs[] = {{"5 5 5", "5.000000", "5.000000"}, {"1,,1", "1.000000", kZero}};
+  } runs[] = {{"5 5 5", "5.000000", "5.000000"}, {"1,,1", "1.000000", ZERO}};
   for (const auto& r : runs) {
     memory_platform sys;
     sys.files["M.FTX"] = typed({"T", "3", "1 2 1 3 0", "S", "0 0 0", r.node_2, "3 1 1 2 2"});
     run_result result = run(sys, {"M", ""});
     EXPECT_EQ(result.standard_output,
-              report(kNoCorrectedFile, kZero, kZero, r.maximum_x_and_z, kZero, r.maximum_y,
-                     kZero, r.maximum_x_and_z));
+              report(NO_CORRECTED_FILE, ZERO, ZERO, r.maximum_x_and_z, ZERO, r.maximum_y,
+                     ZERO, r.maximum_x_and_z));
   }
 }
 
@@ -829,7 +829,7 @@ TEST(modelfix, facets_of_fewer_than_three_corners_are_kept_and_add_nothing) {
   run_result result = run(sys, {"M", "C"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output,
-            reversing(1) + report(1, "5.000000E-01", kZero, "1.000000", kZero, "1.000000",
+            reversing(1) + report(1, "5.000000E-01", ZERO, "1.000000", ZERO, "1.000000",
                                   "1.000000", "1.000000"));
   const std::string& out = sys.files["C.FTX"];
   std::string facets = integers({3, 1, 3, 2, 1}) + integers({2, 1, 1, 2}) +
@@ -846,8 +846,8 @@ TEST(modelfix, three_corners_on_one_line_give_a_zero_normal_and_keep_their_area)
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
   EXPECT_EQ(result.standard_output,
-            report(0, "1.035801E-04", "-3.000000E-01", "1.000000", kZero, kZero, kZero,
-                   kZero));
+            report(0, "1.035801E-04", "-3.000000E-01", "1.000000", ZERO, ZERO, ZERO,
+                   ZERO));
 }
 
 }  // namespace

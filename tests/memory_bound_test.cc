@@ -144,7 +144,7 @@ class generated_platform : public memory_platform {
   }
   long read(int handle, char* buffer, size_t size) override {
     if (handle == model_handle_) return take(model, model_at_, buffer, size);
-    if (handle == kStandardInput && input_generated) return take(input, input_at_, buffer, size);
+    if (handle == STANDARD_INPUT && input_generated) return take(input, input_at_, buffer, size);
     return memory_platform::read(handle, buffer, size);
   }
   long write(int handle, const char* data, size_t size) override {

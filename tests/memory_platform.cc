@@ -14,8 +14,8 @@ std::string memory_platform::normal(const std::string& path) const {
 
 bool memory_platform::is_terminal(int handle) {
   std::lock_guard hold(lock_.mutex);
-  if (handle == kStandardInput) return input_is_terminal;
-  if (handle == kStandardOutput) return output_is_terminal;
+  if (handle == STANDARD_INPUT) return input_is_terminal;
+  if (handle == STANDARD_OUTPUT) return output_is_terminal;
   return false;
 }
 
@@ -56,7 +56,7 @@ int memory_platform::exists(const std::string& path) {
 
 long memory_platform::read(int handle, char* buffer, size_t size) {
   std::lock_guard hold(lock_.mutex);
-  if (handle == kStandardInput) {
+  if (handle == STANDARD_INPUT) {
     size_t left = standard_input.size() - input_position_;
     size_t n = std::min(size, left);
     if (input_is_terminal) {
@@ -83,11 +83,11 @@ long memory_platform::read(int handle, char* buffer, size_t size) {
 
 long memory_platform::write(int handle, const char* data, size_t size) {
   std::lock_guard hold(lock_.mutex);
-  if (handle == kStandardOutput) {
+  if (handle == STANDARD_OUTPUT) {
     standard_output.append(data, size);
     return long(size);
   }
-  if (handle == kErrorOutput) {
+  if (handle == ERROR_OUTPUT) {
     error_output.append(data, size);
     return long(size);
   }

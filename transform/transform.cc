@@ -16,7 +16,7 @@ namespace ftx {
 
 namespace {
 
-constexpr comment_rule rule = comment_rule::STAR_AND_THREE_BLANKS;
+constexpr comment_rule rule = comment_rule::star_and_three_blanks;
 
 // An angle of smaller magnitude is no rotation at all.
 constexpr float SMALLEST_ANGLE = 1.0E-5f;
