@@ -34,7 +34,7 @@ inline int run_model_program(const uint8_t* data, size_t size, void (*body)()) {
 
   if (have_model) {
     ftx::testing::memory_platform stream = sys;
-    stream.irregular_files.push_back("MODEL.FTX");
+    stream.non_ordinary_files.push_back("MODEL.FTX");
     check_agree(usual, run_once(stream, arguments, body),
                 "a model that is not a file reads otherwise than a file");
   }

@@ -44,7 +44,7 @@ class block_queue {
       return pushed - popped_.load(std::memory_order_acquire) < COUNT ||
              ended_.load(std::memory_order_acquire);
     };
-    wait(thread_end::producer, room_wait_, block_wait_, ready);
+    wait(thread_end::producer, room_waiter_, block_waiter_, ready);
     if (ended_.load(std::memory_order_acquire)) return nullptr;
     return &slots_[pushed % COUNT];
   }
@@ -54,9 +54,9 @@ class block_queue {
     unsigned pushed = pushed_.load(std::memory_order_relaxed) + 1;
     pushed_.store(pushed, std::memory_order_release);
     if (thread_ == thread_end::producer)
-      block_wait_.wake();
+      block_waiter_.wake();
     else if (pushed - popped_.load(std::memory_order_relaxed) >= COUNT / 2)
-      block_wait_.nudge();
+      block_waiter_.wake_if_sleeping();
   }
 
   // Consumer: waits for the oldest block and gives it; nullptr once the
@@ -67,7 +67,7 @@ class block_queue {
       return pushed_.load(std::memory_order_acquire) != popped ||
              ended_.load(std::memory_order_acquire);
     };
-    wait(thread_end::consumer, block_wait_, room_wait_, ready);
+    wait(thread_end::consumer, block_waiter_, room_waiter_, ready);
     if (pushed_.load(std::memory_order_acquire) == popped) return nullptr;
     return &slots_[popped % COUNT];
   }
@@ -85,15 +85,15 @@ class block_queue {
     unsigned popped = popped_.load(std::memory_order_relaxed) + 1;
     popped_.store(popped, std::memory_order_release);
     if (thread_ == thread_end::consumer)
-      room_wait_.wake();
+      room_waiter_.wake();
     else if (COUNT - (pushed_.load(std::memory_order_relaxed) - popped) >= COUNT / 2)
-      room_wait_.nudge();
+      room_waiter_.wake_if_sleeping();
   }
 
   // Producer: waits until the consumer has taken every block pushed.
   void wait_until_empty() {
     unsigned pushed = pushed_.load(std::memory_order_relaxed);
-    wait(thread_end::producer, room_wait_, block_wait_,
+    wait(thread_end::producer, room_waiter_, block_waiter_,
          [&] { return popped_.load(std::memory_order_acquire) == pushed; });
   }
 
@@ -101,8 +101,8 @@ class block_queue {
   // block is taken.  Either end may call it.
   void end() {
     ended_.store(true, std::memory_order_release);
-    room_wait_.wake();
-    block_wait_.wake();
+    room_waiter_.wake();
+    block_waiter_.wake();
   }
 
   // Empties the queue and takes back its end; neither end may be using it.
@@ -132,8 +132,8 @@ class block_queue {
   alignas(64) std::atomic<unsigned> popped_{0};
   std::atomic<bool> ended_{false};
   // The producer waits for room, the consumer for blocks.
-  waiter room_wait_;
-  waiter block_wait_;
+  waiter room_waiter_;
+  waiter block_waiter_;
 };
 
 }  // namespace ftx

@@ -1,6 +1,7 @@
-// File names of the programs that read a model file and write another:
-// the command-line arguments, the questions asked for a missing name, and
-// the default extension .FTX.  A file name is a text of exactly
+// File names: as the programs that read a model file and write another
+// take them (the command-line arguments, the questions asked for a
+// missing name, and the default extension .FTX), and as an opening
+// compares them.  A program's file name is a text of exactly
 // FILE_NAME_WIDTH (44) characters, filled with blanks on the right.
 #pragma once
 
@@ -10,15 +11,20 @@
 #include <span>
 #include <string_view>
 
+#include "model/platform.h"
 #include "model/stream.h"
 
 namespace ftx {
+
+inline constexpr int FILE_NAME_WIDTH = 44;
+// An opening takes at most this many characters of the name it is given.
+inline constexpr int MAX_NAME_LENGTH = 81;
 
 using file_name = std::array<char, FILE_NAME_WIDTH>;
 
 // The extension given to a name without a '.' in its first
 // EXTENDED_NAME_COLUMNS columns.
-inline constexpr std::string_view default_extension = ".FTX";
+inline constexpr std::string_view DEFAULT_EXTENSION = ".FTX";
 inline constexpr int EXTENDED_NAME_COLUMNS = FILE_NAME_WIDTH - 4;
 
 // Copies command-line argument n (from 1) into `text`, at most text.size()
@@ -54,5 +60,19 @@ void transform_extend_names(file_name& input_name, file_name& output_name);
 inline std::string_view name_text(const file_name& name) {
   return {name.data(), name.size()};
 }
+
+// True when `a` and `b` have the same letters, their case aside.
+bool same_letters(std::string_view a, std::string_view b);
+
+// The name an opening takes from the text given: its first
+// MAX_NAME_LENGTH characters, without the blanks around them.
+std::string_view opened_name(std::string_view given);
+
+// True when two names denote the same file: the same last component
+// (after the last ':', '\' or '/'), and the same full path with '.' and
+// '..' resolved, their letter case aside.  Where a full path cannot be
+// formed (the current directory of `sys` unknown, or a path longer than
+// 80 characters) the names themselves are compared.
+bool same_file_name(std::string_view a, std::string_view b, platform& sys);
 
 }  // namespace ftx

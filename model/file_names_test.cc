@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/memory_platform.h"
 #include "tests/program_run.h"
 
 namespace ftx {
@@ -35,48 +36,52 @@ std::string forty_without_dot() {
 }
 
 struct extension_case {
+  const char* name;
   std::string given;
   std::string expected;
 };
 
-class default_extension_table : public ::testing::TestWithParam<extension_case> {};
+class DefaultExtensionTest : public ::testing::TestWithParam<extension_case> {};
 
-TEST_P(default_extension_table, rewrites_the_name) {
+TEST_P(DefaultExtensionTest, RewritesTheName) {
   file_name name = make_name(GetParam().given);
-  add_default_extension(name, default_extension);
+  add_default_extension(name, DEFAULT_EXTENSION);
   // The whole 44 columns: the result, then blanks only.
   EXPECT_EQ(std::string(name.begin(), name.end()), full(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    every_row, default_extension_table,
+    Names, DefaultExtensionTest,
     ::testing::Values(
-        extension_case{"FRUSTRUM", "FRUSTRUM.FTX"},
-        extension_case{"MY MODEL", "MYMODEL.FTX"},
-        extension_case{"  LEADING", "LEADING.FTX"},
-        extension_case{"", ".FTX"},
-        extension_case{"frustrum", "frustrum.FTX"},
-        extension_case{"MODELS\\PART", "MODELS\\PART.FTX"},
-        extension_case{"FRUSTRUM.FTX", "FRUSTRUM.FTX"},
-        extension_case{"MODEL.", "MODEL."},
-        extension_case{"MY MODEL.DAT", "MY MODEL.DAT"},
-        extension_case{"..\\X", "..\\X"},
-        extension_case{"V1.2\\PART", "V1.2\\PART"},
-        extension_case{forty_without_dot(), forty_without_dot() + ".FTX"},
-        extension_case{forty_without_dot() + "WXYZ", forty_without_dot() + ".FTX"},
-        extension_case{forty_without_dot() + "Z.AB", forty_without_dot() + ".FTX"},
-        extension_case{std::string(40, ' ') + "ABCD", ".FTX"},
-        extension_case{"\tX", "\tX.FTX"},
+        extension_case{"Plain", "FRUSTRUM", "FRUSTRUM.FTX"},
+        extension_case{"InnerBlank", "MY MODEL", "MYMODEL.FTX"},
+        extension_case{"LeadingBlanks", "  LEADING", "LEADING.FTX"},
+        extension_case{"Empty", "", ".FTX"},
+        extension_case{"LowerCase", "frustrum", "frustrum.FTX"},
+        extension_case{"Directory", "MODELS\\PART", "MODELS\\PART.FTX"},
+        extension_case{"Extended", "FRUSTRUM.FTX", "FRUSTRUM.FTX"},
+        extension_case{"EmptyExtension", "MODEL.", "MODEL."},
+        extension_case{"BlankAndExtension", "MY MODEL.DAT", "MY MODEL.DAT"},
+        extension_case{"ParentDirectory", "..\\X", "..\\X"},
+        extension_case{"PointInDirectory", "V1.2\\PART", "V1.2\\PART"},
+        extension_case{"FortyColumns", forty_without_dot(), forty_without_dot() + ".FTX"},
+        extension_case{"PastFortyColumns", forty_without_dot() + "WXYZ",
+                       forty_without_dot() + ".FTX"},
+        extension_case{"PointPastFortyColumns", forty_without_dot() + "Z.AB",
+                       forty_without_dot() + ".FTX"},
+        extension_case{"OnlyPastFortyColumns", std::string(40, ' ') + "ABCD", ".FTX"},
+        extension_case{"Tab", "\tX", "\tX.FTX"},
         // A '.' after blanks still leaves the name as it was.
-        extension_case{"  A B.C", "  A B.C"}));
+        extension_case{"PointAfterBlanks", "  A B.C", "  A B.C"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(default_extension, takes_only_the_non_blank_characters_of_the_extension) {
+TEST(DefaultExtensionTest, TakesOnlyTheNonBlankCharactersOfTheExtension) {
   file_name name = make_name("MODEL");
   add_default_extension(name, " .X ");
   EXPECT_EQ(shown(name), "MODEL.X");
 }
 
-TEST(blank_name, is_all_blanks_and_a_tab_is_not_blank) {
+TEST(BlankNameTest, IsAllBlanksAndATabIsNotBlank) {
   EXPECT_TRUE(is_blank_name(make_name("")));
   EXPECT_FALSE(is_blank_name(make_name("\t")));
   EXPECT_FALSE(is_blank_name(make_name(std::string(43, ' ') + "X")));
@@ -95,7 +100,7 @@ void fetch_arguments() {
   g_lengths[2] = command_argument(3, third);
 }
 
-TEST(command_argument, copies_cuts_and_fills_with_blanks) {
+TEST(CommandArgumentTest, CopiesCutsAndFillsWithBlanks) {
   memory_platform sys;
   std::string long_argument = forty_without_dot() + "0123456789";
   run_in_memory(sys, fetch_arguments, {long_argument, ""});
@@ -106,7 +111,7 @@ TEST(command_argument, copies_cuts_and_fills_with_blanks) {
   EXPECT_FALSE(g_lengths[2].has_value());
 }
 
-TEST(command_argument, absent_argument_leaves_the_text_alone) {
+TEST(CommandArgumentTest, AbsentArgumentLeavesTheTextAlone) {
   memory_platform sys;
   run_in_memory(sys, fetch_arguments, {"A"});
   EXPECT_EQ(g_lengths[0], 1);
@@ -134,9 +139,9 @@ struct names_case {
   std::string output_name;
 };
 
-class modelfix_names_table : public ::testing::TestWithParam<names_case> {};
+class ModelfixNamesTest : public ::testing::TestWithParam<names_case> {};
 
-TEST_P(modelfix_names_table, asks_and_extends) {
+TEST_P(ModelfixNamesTest, AsksAndExtends) {
   const names_case& c = GetParam();
   memory_platform sys;
   sys.standard_input = c.answers;
@@ -157,40 +162,40 @@ std::string twice(const char* question, int times) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    modelfix, modelfix_names_table,
+    Runs, ModelfixNamesTest,
     ::testing::Values(
-        names_case{"no_arguments_blank_answers_asked_again", {},
+        names_case{"NoArgumentsBlankAnswersAskedAgain", {},
                    "\n   \nMODEL\nOUT\n",
                    twice(INPUT_QUESTION, 3) + "\r\n" + CORRECTED_QUESTION,
                    "MODEL.FTX", "OUT.FTX"},
-        names_case{"blank_corrected_file_answer", {},
+        names_case{"BlankCorrectedFileAnswer", {},
                    "MODEL\n\n", std::string(INPUT_QUESTION) + "\r\n" + CORRECTED_QUESTION,
                    "MODEL.FTX", ""},
-        names_case{"a_tab_is_an_answer", {}, "\t\nOUT\n",
+        names_case{"ATabIsAnAnswer", {}, "\t\nOUT\n",
                    std::string(INPUT_QUESTION) + "\r\n" + CORRECTED_QUESTION, "\t.FTX",
                    "OUT.FTX"},
-        names_case{"one_argument", {"MODEL"},
+        names_case{"OneArgument", {"MODEL"},
                    "OUT.DAT\n", CORRECTED_QUESTION, "MODEL.FTX", "OUT.DAT"},
-        names_case{"three_arguments", {"MODEL", "OUT", "THIRD"}, "", "",
+        names_case{"ThreeArguments", {"MODEL", "OUT", "THIRD"}, "", "",
                    "MODEL.FTX", "OUT.FTX"},
-        names_case{"empty_first_argument", {"", "OUT"}, "", "",
+        names_case{"EmptyFirstArgument", {"", "OUT"}, "", "",
                    ".FTX", "OUT.FTX"},
-        names_case{"empty_second_argument", {"MODEL", ""}, "", "",
+        names_case{"EmptySecondArgument", {"MODEL", ""}, "", "",
                    "MODEL.FTX", ""},
-        names_case{"equal_names", {"MODEL", "MODEL"}, "", "", "MODEL.FTX", ""},
-        names_case{"equal_once_extended", {"MODEL", "MODEL.FTX"}, "", "", "MODEL.FTX",
+        names_case{"EqualNames", {"MODEL", "MODEL"}, "", "", "MODEL.FTX", ""},
+        names_case{"EqualOnceExtended", {"MODEL", "MODEL.FTX"}, "", "", "MODEL.FTX",
                    ""},
-        names_case{"equal_once_extended_other_way", {"MODEL.FTX", "MODEL"}, "", "",
+        names_case{"EqualOnceExtendedOtherWay", {"MODEL.FTX", "MODEL"}, "", "",
                    "MODEL.FTX", ""},
-        names_case{"letter_case_counts", {"model", "MODEL"}, "", "", "model.FTX",
+        names_case{"LetterCaseCounts", {"model", "MODEL"}, "", "", "model.FTX",
                    "MODEL.FTX"},
-        names_case{"long_answer_counts_for_44_columns", {},
+        names_case{"LongAnswerCountsFor44Columns", {},
                    forty_without_dot() + "WXYZ.FTX\nOUT\n",
                    std::string(INPUT_QUESTION) + "\r\n" + CORRECTED_QUESTION,
                    forty_without_dot() + ".FTX", "OUT.FTX"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(modelfix_names, end_of_input_at_the_question_is_an_io_error) {
+TEST(ModelfixNamesTest, EndOfInputAtTheQuestionIsAnIoError) {
   memory_platform sys;
   sys.standard_input = "\n";
   testing::run_result result = run_in_memory(sys, modelfix_names);
@@ -200,7 +205,7 @@ TEST(modelfix_names, end_of_input_at_the_question_is_an_io_error) {
             twice(INPUT_QUESTION, 2) + "\r\n");
 }
 
-TEST(transform_names, asks_each_name_once_and_extends_both_always) {
+TEST(TransformNamesTest, AsksEachNameOnceAndExtendsBothAlways) {
   memory_platform sys;
   sys.standard_input = "\n\n";
   testing::run_result result = run_in_memory(sys, transform_names);
@@ -211,12 +216,45 @@ TEST(transform_names, asks_each_name_once_and_extends_both_always) {
   EXPECT_EQ(shown(g_output), ".FTX");
 }
 
-TEST(transform_names, equal_names_stay_equal) {
+TEST(TransformNamesTest, EqualNamesStayEqual) {
   memory_platform sys;
   testing::run_result result = run_in_memory(sys, transform_names, {"MODEL", "MODEL"});
   EXPECT_EQ(result.standard_output, STOP);
   EXPECT_EQ(shown(g_input), "MODEL.FTX");
   EXPECT_EQ(shown(g_output), "MODEL.FTX");
+}
+
+TEST(FileNamesTest, OpenedNameIsCutThenTrimmed) {
+  EXPECT_EQ(opened_name("  MODEL.FTX  "), "MODEL.FTX");
+  EXPECT_EQ(opened_name("    "), "");
+  EXPECT_EQ(opened_name(std::string(80, ' ') + "AB"), "A");
+  EXPECT_EQ(opened_name(std::string(90, 'N')), std::string(81, 'N'));
+}
+
+TEST(FileNamesTest, SameFileName) {
+  struct same_case {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const std::string long_directory(80, 'D');
+  const same_case cases[] = {
+      {"MODEL.FTX", "model.ftx", true},
+      {"MODEL.FTX", ".\\MODEL.FTX", true},
+      {"MODEL.FTX", "/work/MODEL.FTX", true},
+      {"MODEL.FTX", "sub/../MODEL.FTX", true},
+      {"MODEL.FTX", "C:MODEL.FTX", false},
+      {"MODEL.FTX", "sub/MODEL.FTX", false},
+      {"MODEL.FTX", "OTHER.FTX", false},
+      // Past 80 characters of full path the names themselves are compared.
+      {long_directory + "/MODEL.FTX", "./" + long_directory + "/MODEL.FTX", false},
+      {long_directory + "/MODEL.FTX", long_directory + "/model.ftx", true},
+  };
+  memory_platform sys;  // its current directory is /work
+  for (const same_case& c : cases) {
+    EXPECT_EQ(same_file_name(c.a, c.b, sys), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(same_file_name(c.b, c.a, sys), c.same) << c.b << " and " << c.a;
+  }
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ class platform {
   virtual int identity(int handle, file_identity* out) = 0;
   virtual int identity(const std::string& path, file_identity* out) = 0;
   // True for an ordinary file on disk (not a device, a pipe or a terminal).
-  virtual bool is_regular_file(int handle) = 0;
+  virtual bool is_ordinary_file(int handle) = 0;
   // The same for the file a name denotes (false when there is none).
-  virtual bool is_regular_file(const std::string& path) = 0;
+  virtual bool is_ordinary_file(const std::string& path) = 0;
   // The current directory as an absolute path, or "" when unknown.
   virtual std::string current_directory() = 0;
 };

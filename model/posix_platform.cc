@@ -103,12 +103,12 @@ class posix final : public platform {
     return 0;
   }
 
-  bool is_regular_file(int handle) override {
+  bool is_ordinary_file(int handle) override {
     struct stat st;
     return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
   }
 
-  bool is_regular_file(const std::string& path) override {
+  bool is_ordinary_file(const std::string& path) override {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }

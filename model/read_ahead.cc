@@ -16,7 +16,7 @@ void read_ahead::start(platform& sys, int handle, const void* owner) {
   owner_ = owner;
   queue_.reset();
   try {
-    thread_ = std::thread(&read_ahead::run, this);
+    thread_.start([](void* self) { static_cast<read_ahead*>(self)->run(); }, this);
   } catch (const std::system_error&) {
     owner_ = nullptr;  // no thread to be had: the file is read without it
   } catch (const std::bad_alloc&) {
@@ -48,7 +48,7 @@ long read_ahead::next(char* buffer) {
 }
 
 void read_ahead::stop() {
-  if (!thread_.joinable()) return;
+  if (!thread_.started()) return;
   queue_.end();
   thread_.join();
   owner_ = nullptr;

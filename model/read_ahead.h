@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cstddef>
-#include <thread>
 
 #include "model/block_queue.h"
 #include "model/platform.h"
+#include "model/thread_calls.h"
 
 namespace ftx {
 
@@ -56,7 +56,7 @@ class read_ahead {
   platform* sys_ = nullptr;
   int handle_ = -1;
   const void* owner_ = nullptr;
-  std::thread thread_;
+  second_thread thread_;
 };
 
 }  // namespace ftx

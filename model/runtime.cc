@@ -9,6 +9,7 @@
 #include "model/arith.h"
 #include "model/session.h"
 #include "model/stop.h"
+#include "model/stream.h"
 
 namespace ftx {
 
@@ -51,6 +52,8 @@ int run(platform& sys, std::span<const std::string_view> arguments, void (*body)
   the_session.console_shared =
       the_session.input_is_terminal && sys.is_terminal(platform::STANDARD_OUTPUT);
   reset_file_table();
+  reset_console();
+  forget_last_use();
   running = true;
 
   int exit_status = 0;

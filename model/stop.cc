@@ -1,10 +1,12 @@
 #include "model/stop.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/session.h"
+#include "model/stream.h"
 
 namespace ftx {
 
@@ -37,7 +39,6 @@ std::string_view operation_text(io_operation operation) {
     case io_operation::read: return ": READ(";
     case io_operation::write: return ": WRITE(";
     case io_operation::close: return ": CLOSE(";
-    case io_operation::rewind: return ": REWIND(";
   }
   return ": ";
 }
@@ -95,6 +96,24 @@ std::string_view explanation_of_cause(int number, io_cause cause) {
   return "";
 }
 
+int write_error_number(long error) {
+  switch (-error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 6422;
+  }
+  return 6421;
+}
+
+// The cause of a failed write that its explanation names.
+io_cause write_error_cause(long error) {
+  switch (-error) {
+    case EPIPE: return io_cause::broken_pipe;
+    case EBADF: return io_cause::not_open;
+  }
+  return io_cause::unstated;
+}
+
 }  // namespace
 
 void stop_program() {
@@ -115,6 +134,10 @@ void io_error_stop(int number, io_operation operation, std::string_view name, io
         << io_error_explanation(number, cause) << "\r\n";
   bytes.send();
   end_program(1);
+}
+
+void write_error_stop(long error, io_operation operation, std::string_view name) {
+  io_error_stop(write_error_number(error), operation, name, write_error_cause(error));
 }
 
 void math_error_stop(int number, std::string_view function) {

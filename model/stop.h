@@ -15,7 +15,7 @@ struct program_end {
   int exit_status;
 };
 
-enum class io_operation { open, read, write, close, rewind };
+enum class io_operation { open, read, write, close };
 enum class fp_error { invalid, divide_by_zero, overflow };
 
 // "Stop - Program terminated." on standard output; exit status 0.
@@ -37,6 +37,10 @@ enum class io_cause {
 // number and the cause on the error output; exit status 1.
 [[noreturn]] void io_error_stop(int number, io_operation operation, std::string_view name,
                                 io_cause cause = io_cause::unstated);
+
+// The I/O error stop of a write that failed with `error` (a negated errno
+// value): F6422 for a full disk or file, F6421 for any other failure.
+[[noreturn]] void write_error_stop(long error, io_operation operation, std::string_view name);
 
 // M6201 (square root of a negative number, DOMAIN) or M6205 (sine or
 // cosine of a huge argument, TLOSS) for the function "sqrt", "sin" or

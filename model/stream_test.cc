@@ -1,15 +1,12 @@
 #include "model/stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
 
 #include "model/free_form_write.h"
 #include "model/runtime.h"
-#include "model/session.h"
-#include "model/stop.h"
 #include "tests/memory_platform.h"
 #include "tests/program_run.h"
 
@@ -94,87 +91,6 @@ TEST(StreamTest, LineSpanningManyBlocks) {
   EXPECT_EQ(seen, big + "|end|");
 }
 
-TEST(StreamTest, ConsoleRecordsAndTheOpenLineMark) {
-  memory_platform m;
-  auto r = run_in_memory(m, [] {
-    write_record(console(), " A");
-    write_record(console(), " ");
-    write_record(console(), " B");
-    write_record(console(), " C");
-  });
-  EXPECT_EQ(r.standard_output, "A\r\n\r\nB\r\nC\r\nStop - Program terminated.\r\n\r\n");
-  EXPECT_EQ(r.exit_status, 0);
-}
-
-void question_answer_question() {
-  write_record(console(), " Q1?");
-  char answer[FILE_NAME_WIDTH];
-  read_text_line(console(), answer);
-  write_record(console(), " Q2?");
-  read_text_line(console(), answer);
-}
-
-TEST(StreamTest, ReadingAtASharedConsole) {
-  memory_platform m;
-  m.input_is_terminal = m.output_is_terminal = true;
-  m.standard_input = "a\nb\n";
-  auto r = run_in_memory(m, question_answer_question);
-  EXPECT_EQ(r.standard_output, "Q1?\r\nQ2?\r\nStop - Program terminated.\r\n");
-}
-
-TEST(StreamTest, ReadingRedirectedInput) {
-  memory_platform m;
-  m.standard_input = "a\nb\n";
-  auto r = run_in_memory(m, question_answer_question);
-  EXPECT_EQ(r.standard_output, "Q1?\r\nQ2?\r\nStop - Program terminated.\r\n\r\n");
-}
-
-TEST(StreamTest, TypedLines) {
-  struct typed_case {
-    std::string input;
-    int exit_status;
-    std::string error;
-  };
-  const typed_case cases[] = {
-      {std::string(130, 'n') + "\n" + "x\n", 0, ""},
-      {std::string(131, 'n') + "\n" + "x\n", 1, "\r\nrun-time error F6407: READ(CON)\r\n"},
-      {"abc\x1a\n", 1, "\r\nrun-time error F6501: READ(CON)\r\n"},
-      {"a\x1a" "b\nx\n", 0, ""},
-      {"only one\n", 1, "\r\nrun-time error F6501: READ(CON)\r\n"},
-  };
-  for (const typed_case& c : cases) {
-    memory_platform m;
-    m.input_is_terminal = m.output_is_terminal = true;
-    m.standard_input = c.input;
-    auto r = run_in_memory(m, question_answer_question);
-    EXPECT_EQ(r.exit_status, c.exit_status) << c.input;
-    EXPECT_EQ(r.error_output.substr(0, c.error.size()), c.error) << c.input;
-  }
-}
-
-TEST(StreamTest, RedirectedAnswerEndingInCtrlZ) {
-  memory_platform m;
-  m.standard_input = "abc\x1a\nx\n";
-  auto r = run_in_memory(m, question_answer_question);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6501: READ(CON)\r\n");
-  // At the very end of the input the Ctrl-Z is not read at all.
-  memory_platform last;
-  last.standard_input = "a\nb\x1a";
-  EXPECT_EQ(run_in_memory(last, question_answer_question).exit_status, 0);
-}
-
-TEST(StreamTest, ErrorStopWhileTheConsoleLineIsOpen) {
-  memory_platform m;
-  auto r = run_in_memory(m, [] {
-    write_record(console(), " MODEL FILE?");
-    open_must_exist("MODEL.FTX");
-  });
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.standard_output, "MODEL FILE?\r\n");
-  EXPECT_EQ(r.error_output, "\r\nrun-time error F6416: OPEN(MODEL.FTX)\r\n- file not found\r\n");
-}
-
 TEST(StreamTest, OutputReachesTheFileBlockByBlock) {
   memory_platform m;
   sys = &m;
@@ -229,152 +145,6 @@ TEST(StreamTest, FullDiskKeepsWhatWasStored) {
   EXPECT_EQ(r.error_output.substr(0, 36), "\r\nrun-time error F6422: WRITE(OUT.FT");
   EXPECT_EQ(m.files["OUT.FTX"].size(), 1500u);
   EXPECT_EQ(m.files["OUT.FTX"].substr(0, 80), std::string(78, 'a') + "\r\n");
-}
-
-TEST(StreamTest, FullDiskAtTheEndOfProgramClosing) {
-  memory_platform m;
-  m.disk_space = 10;
-  auto r = run_in_memory(m, [] {
-    stream& f = open_create_or_overwrite("A.FTX");
-    write_record(f, " some record");
-    stream& g = open_create_or_overwrite("B.FTX");
-    (void)g;
-    stop_program();
-  });
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.standard_output, "Stop - Program terminated.\r\n");
-  EXPECT_EQ(r.error_output.substr(0, 35), "\r\nrun-time error F6422: CLOSE(A.FTX");
-  EXPECT_EQ(m.open_handles(), 0);
-  EXPECT_TRUE(m.files.count("B.FTX"));
-}
-
-TEST(StreamTest, AlreadyOpenRefusal) {
-  const char* pairs[][2] = {
-      {"MODEL.FTX", "model.ftx"},
-      {"MODEL.FTX", ".\\MODEL.FTX"},
-      {"MODEL.FTX", "./MODEL.FTX"},
-      {"MODEL.FTX", "/work/MODEL.FTX"},
-      {"MODEL.FTX", "sub/../MODEL.FTX"},
-      {"CON", "con.ftx"},
-  };
-  for (auto& pair : pairs) {
-    memory_platform m;
-    m.files["MODEL.FTX"] = "x\r\n";
-    static const char* second;
-    static const char* first;
-    first = pair[0];
-    second = pair[1];
-    auto r = run_in_memory(m, [] {
-      open_must_exist(first);
-      open_create_or_overwrite(second);
-    });
-    EXPECT_EQ(r.exit_status, 1) << pair[1];
-    EXPECT_NE(r.error_output.find("F6413: OPEN("), std::string::npos) << pair[1];
-    EXPECT_EQ(m.files["MODEL.FTX"], "x\r\n");
-  }
-}
-
-TEST(StreamTest, SameFileUnderTwoNamesOnDisk) {
-  testing::scratch_directory dir;
-  dir.write("MODEL.FTX", "x\r\n");
-  ASSERT_EQ(link(dir.file("MODEL.FTX").c_str(), dir.file("OTHER.FTX").c_str()), 0);
-  ASSERT_EQ(symlink("MODEL.FTX", dir.file("LINKED.FTX").c_str()), 0);
-  static std::string a, b;
-  for (const char* name : {"OTHER.FTX", "LINKED.FTX"}) {
-    a = dir.file("MODEL.FTX");
-    b = dir.file(name);
-    std::vector<std::string_view> none;
-    testing::memory_platform unused;
-    (void)unused;
-    int status = run_program(posix_platform(), none, [] {
-      open_must_exist(a);
-      open_create_or_overwrite(b);
-    });
-    EXPECT_EQ(status, 1) << name;
-  }
-  std::string content;
-  dir.read("MODEL.FTX", &content);
-  EXPECT_EQ(content, "x\r\n");
-}
-
-TEST(StreamTest, OpenFailures) {
-  struct open_case {
-    const char* name;
-    bool create;
-    const char* error;
-  };
-  const open_case cases[] = {
-      {"MISSING.FTX", false, "F6416: OPEN(MISSING.FTX)"},
-      {"NODIR/OUT.FTX", true, "F6416: OPEN(NODIR/OUT.FTX)"},
-      {"ADIR", false, "F6414: OPEN(ADIR)"},
-      {"PRN.FTX", true, "F6416: OPEN(PRN)"},
-  };
-  for (const open_case& c : cases) {
-    memory_platform m;
-    m.directories.push_back("ADIR");
-    static const open_case* current;
-    current = &c;
-    auto r = run_in_memory(m, [] {
-      if (current->create)
-        open_create_or_overwrite(current->name);
-      else
-        open_must_exist(current->name);
-    });
-    EXPECT_EQ(r.exit_status, 1) << c.name;
-    EXPECT_NE(r.error_output.find(c.error), std::string::npos) << r.error_output;
-  }
-}
-
-TEST(StreamTest, TooManyOpenFiles) {
-  memory_platform m;
-  m.max_open = 3;
-  auto r = run_in_memory(m, [] {
-    for (int i = 0; i < 5; ++i) open_create_or_overwrite("F" + std::to_string(i) + ".FTX");
-  });
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.error_output.find("F6417: OPEN(F3.FTX)"), std::string::npos);
-}
-
-TEST(StreamTest, CloseDeleting) {
-  memory_platform m;
-  sys = &m;
-  auto r = run_in_memory(m, [] {
-    stream& f = open_create_or_overwrite("GONE.FTX");
-    write_record(f, " x");
-    sys->files.erase("GONE.FTX");  // gone already: no failure
-    close_file_deleting(f);
-    stream& g = open_create_or_overwrite("PENDING.FTX");
-    write_record(g, " pending");
-    close_file_deleting(g);
-  });
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_FALSE(m.files.count("GONE.FTX"));
-  EXPECT_FALSE(m.files.count("PENDING.FTX"));
-}
-
-TEST(StreamTest, Devices) {
-  memory_platform m;
-  m.standard_input = "typed\n";
-  seen.clear();
-  auto r = run_in_memory(m, [] {
-    stream& out = open_create_or_overwrite("  con.ftx  ");
-    write_record(out, " to the console");
-    stream& nul = open_create_or_overwrite("NUL");
-    write_record(nul, " nothing");
-    char line[5];
-    EXPECT_FALSE(read_text_line_or_end(nul, line));
-    stream& err = open_create_or_overwrite("ERR.FTX");
-    write_record(err, " to the error output");
-    close_file(err);
-    read_text_line(out, line);
-    seen.assign(line, sizeof line);
-    seen += stream_name(out);
-  });
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(seen, "typedcon");
-  EXPECT_EQ(r.standard_output, "to the console\r\nStop - Program terminated.\r\n\r\n");
-  EXPECT_EQ(r.error_output, "to the error output\r\n");
-  EXPECT_TRUE(m.files.empty());
 }
 
 // Whatever a run does, writing long files behind and reading them ahead

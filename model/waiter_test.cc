@@ -28,7 +28,7 @@ struct rally {
 struct rally_case {
   const char* name;
   int spins[2];
-  bool nudge;  // wakes by nudge() rather than wake()
+  bool only_if_sleeping;  // wakes by wake_if_sleeping() rather than wake()
 };
 
 void play(rally& r, int side, unsigned rounds, const rally_case& c) {
@@ -41,8 +41,8 @@ void play(rally& r, int side, unsigned rounds, const rally_case& c) {
     while (steps > 0) steps = steps - 1;
     r.ball.store(n + 1, std::memory_order_release);
     waiter& other = r.sides[1 - side];
-    if (c.nudge)
-      other.nudge();
+    if (c.only_if_sleeping)
+      other.wake_if_sleeping();
     else
       other.wake();
   }
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(rally_case{"both_sleep", {0, 0}, false},
                       rally_case{"first_sleeps", {0, 3000}, false},
                       rally_case{"second_sleeps", {3000, 0}, false},
-                      rally_case{"first_sleeps_nudged", {0, 3000}, true}),
+                      rally_case{"first_sleeps_woken_if_sleeping", {0, 3000}, true}),
     [](const ::testing::TestParamInfo<rally_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

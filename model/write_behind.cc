@@ -29,7 +29,7 @@ void write_behind::run() {
     // cache while the system writes this one.
     if (const block* ahead = queue_.second_oldest())
       for (size_t at = 0; at < SLOT_SIZE; at += 64) __builtin_prefetch(ahead->data + at);
-    // After a failure the blocks are dropped until the program settles.
+    // After a failure the blocks are dropped until the program takes it.
     if (!failed_.load(std::memory_order_relaxed)) write_block(*b);
     queue_.pop();
   }
@@ -38,7 +38,8 @@ void write_behind::run() {
 bool write_behind::hand_over(platform& sys, int handle, const void* owner, const char* data,
                              size_t size) {
   if (failed_.load(std::memory_order_acquire)) return false;
-  if (!thread_.joinable()) thread_ = std::thread(&write_behind::run, this);
+  if (!thread_.started())
+    thread_.start([](void* self) { static_cast<write_behind*>(self)->run(); }, this);
   block* b = queue_.room();
   b->sys = &sys;
   b->handle = handle;
@@ -50,7 +51,7 @@ bool write_behind::hand_over(platform& sys, int handle, const void* owner, const
   return true;
 }
 
-write_behind::failure write_behind::settle() {
+write_behind::failure write_behind::wait_until_written() {
   failure found;
   if (pending_owner_ == nullptr) return found;
   queue_.wait_until_empty();
@@ -63,8 +64,8 @@ write_behind::failure write_behind::settle() {
 }
 
 void write_behind::finish() {
-  settle();
-  if (!thread_.joinable()) return;
+  wait_until_written();
+  if (!thread_.started()) return;
   queue_.end();
   thread_.join();
   queue_.reset();

@@ -4,18 +4,17 @@
 // The program hands a block over and forgets it; the blocks reach the
 // file in the order given.  Nothing else may touch the platform while
 // blocks are on their way but the reading of other files, so every other
-// use of the platform settles first: it waits until every block handed
-// over has been written and takes the failure of the first one that could
-// not be.  A failed block drops every block after it, as a program that
+// use of the platform first waits until every block handed over has been
+// written and takes the failure of the first one that could not be.  A failed block drops every block after it, as a program that
 // stopped at that write would never have written them.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
-#include <thread>
 
 #include "model/block_queue.h"
 #include "model/platform.h"
+#include "model/thread_calls.h"
 
 namespace ftx {
 
@@ -24,7 +23,7 @@ class write_behind {
   static constexpr unsigned SLOT_COUNT = 128;
   static constexpr size_t SLOT_SIZE = 1024;
 
-  // What settle() found: the owner given with the first block that could
+  // What wait_until_written() found: the owner given with the first block that could
   // not be written, and the error of its write (a negated errno value);
   // no owner when every block was written.
   struct failure {
@@ -41,7 +40,8 @@ class write_behind {
   // Hands over `size` (at most SLOT_SIZE) bytes for `handle`, to be
   // written on `sys`; `owner` names the stream they belong to.  Waits
   // while every slot is taken.  Gives false, taking nothing, when an
-  // earlier block has failed: the caller settles to learn which.
+  // earlier block has failed: the caller waits until written to learn
+  // which.
   bool hand_over(platform& sys, int handle, const void* owner, const char* data, size_t size);
 
   // The owner of the blocks on their way, or nullptr when none are.
@@ -49,9 +49,9 @@ class write_behind {
 
   // Waits until every block handed over is written or dropped; gives the
   // first failure and forgets it.  The thread then rests.
-  failure settle();
+  failure wait_until_written();
 
-  // Settles and ends the thread (the end of a run).
+  // Waits until written and ends the thread (the end of a run).
   void finish();
 
  private:
@@ -71,7 +71,7 @@ class write_behind {
   std::atomic<bool> failed_{false};
   failure first_failure_;
   const void* pending_owner_ = nullptr;
-  std::thread thread_;
+  second_thread thread_;
 };
 
 }  // namespace ftx

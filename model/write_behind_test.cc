@@ -36,7 +36,7 @@ TEST(WriteBehindTest, BlocksReachTheFileInOrder) {
       expected += block(n);
     }
     EXPECT_EQ(behind.pending_owner(), &owner);
-    write_behind::failure failure = behind.settle();
+    write_behind::failure failure = behind.wait_until_written();
     EXPECT_EQ(failure.owner, nullptr);
     EXPECT_EQ(behind.pending_owner(), nullptr);
     EXPECT_EQ(sys.files["OUT.FTX"], expected);
@@ -58,7 +58,7 @@ TEST(WriteBehindTest, AFailedBlockDropsTheBlocksAfterIt) {
     ++handed;
   }
   EXPECT_GT(handed, 100);
-  write_behind::failure failure = behind.settle();
+  write_behind::failure failure = behind.wait_until_written();
   EXPECT_EQ(failure.owner, &owner);
   EXPECT_EQ(failure.error, -ENOSPC);
   EXPECT_EQ(sys.files["OUT.FTX"], expected.substr(0, 100 * 1024 + 300));
@@ -66,13 +66,14 @@ TEST(WriteBehindTest, AFailedBlockDropsTheBlocksAfterIt) {
   // Once the failure is taken, blocks are written again.
   sys.disk_space = -1;
   ASSERT_TRUE(behind.hand_over(sys, handle, &owner, block(7).data(), 1024));
-  EXPECT_EQ(behind.settle().owner, nullptr);
+  EXPECT_EQ(behind.wait_until_written().owner, nullptr);
   EXPECT_EQ(sys.files["OUT.FTX"], expected.substr(0, 100 * 1024 + 300) + block(7));
 }
 
-// Runs of a few small blocks, each ended by a settle or a finish at every
-// count of blocks, with every wait of both sides going to sleep at once:
-// a lost wake leaves the run hung, which the watchdog reports.
+// Runs of a few small blocks, each ended by a wait until written or a
+// finish at every count of blocks, with every wait of both sides going to
+// sleep at once: a lost wake leaves the run hung, which the watchdog
+// reports.
 TEST(WriteBehindTest, EveryRunEndsAtEveryPoint) {
   using namespace std::chrono_literals;
   const queue_pace sleepy{{0, 0}, {0, 0}};
@@ -89,7 +90,7 @@ TEST(WriteBehindTest, EveryRunEndsAtEveryPoint) {
       expected += b;
     }
     if (count % 2 == 0) {
-      EXPECT_EQ(behind.settle().owner, nullptr);
+      EXPECT_EQ(behind.wait_until_written().owner, nullptr);
     } else {
       behind.finish();
     }

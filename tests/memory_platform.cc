@@ -152,15 +152,15 @@ int memory_platform::identity(const std::string& path, file_identity* out) {
   return 0;
 }
 
-bool memory_platform::is_regular_file(int handle) {
+bool memory_platform::is_ordinary_file(int handle) {
   std::lock_guard hold(lock_.mutex);
   auto it = handles_.find(handle);
   if (it == handles_.end()) return false;
-  return std::find(irregular_files.begin(), irregular_files.end(), it->second.path) ==
-         irregular_files.end();
+  return std::find(non_ordinary_files.begin(), non_ordinary_files.end(), it->second.path) ==
+         non_ordinary_files.end();
 }
 
-bool memory_platform::is_regular_file(const std::string& path) {
+bool memory_platform::is_ordinary_file(const std::string& path) {
   std::lock_guard hold(lock_.mutex);
   return files.count(normal(path)) != 0;
 }

@@ -27,9 +27,9 @@ class memory_platform : public platform {
   // A file in read_only_files can be opened for reading only.
   std::map<std::string, std::string> files;
   std::vector<std::string> read_only_files;
-  // Files that are streams of another kind (a pipe, a device): is_regular_file
-  // is false for their handles.
-  std::vector<std::string> irregular_files;
+  // Files that are streams of another kind (a pipe, a device):
+  // is_ordinary_file is false for their handles.
+  std::vector<std::string> non_ordinary_files;
   std::vector<std::string> directories;
   // When set, writes fail with ENOSPC once a file would grow beyond it.
   long disk_space = -1;
@@ -50,8 +50,8 @@ class memory_platform : public platform {
   int remove(const std::string& path) override;
   int identity(int handle, file_identity* out) override;
   int identity(const std::string& path, file_identity* out) override;
-  bool is_regular_file(int handle) override;
-  bool is_regular_file(const std::string& path) override;
+  bool is_ordinary_file(int handle) override;
+  bool is_ordinary_file(const std::string& path) override;
   std::string current_directory() override;
 
   // Handles still open (the end-of-program closing leaves none).
