@@ -41,6 +41,8 @@ struct extension_case {
   std::string expected;
 };
 
+void PrintTo(const extension_case& c, std::ostream* os) { *os << c.name; }
+
 class DefaultExtensionTest : public ::testing::TestWithParam<extension_case> {};
 
 TEST_P(DefaultExtensionTest, RewritesTheName) {
@@ -138,6 +140,8 @@ struct names_case {
   std::string input_name;
   std::string output_name;
 };
+
+void PrintTo(const names_case& c, std::ostream* os) { *os << c.what; }
 
 class ModelfixNamesTest : public ::testing::TestWithParam<names_case> {};
 

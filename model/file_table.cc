@@ -39,8 +39,8 @@ int open_error_number(int error) {
 stream_kind kind_of(device d) {
   switch (d) {
     case device::console: return stream_kind::console;
-    case device::error_output: return stream_kind::error_device;
-    case device::null: return stream_kind::null_device;
+    case device::error_output: return stream_kind::error_output;
+    case device::null: return stream_kind::null;
     case device::none:
     case device::absent: break;
   }
@@ -86,9 +86,9 @@ stream& open_named_unguarded(std::string_view given, bool create) {
   // The already-open refusal: by name, and by the file on disk.
   file_identity wanted;
   int found = is_device ? -ENOENT : sys.identity(std::string(name), &wanted);
-  if (kind != stream_kind::null_device) {
+  if (kind != stream_kind::null) {
     for (const stream& open : file_table) {
-      if (!open.in_use || open.kind == stream_kind::null_device) continue;
+      if (!open.in_use || open.kind == stream_kind::null) continue;
       if (same_file_name(open.name, name, sys) ||
           (found == 0 && open.has_identity && open.identity == wanted))
         io_error_stop(6413, io_operation::open, name);
@@ -102,7 +102,7 @@ stream& open_named_unguarded(std::string_view given, bool create) {
   s.has_identity = false;
   s.ordinary = false;
   s.writing = false;
-  s.end_seen = false;
+  s.end_of_file_read = false;
   s.block_start = 0;
   s.length = s.cursor = 0;
   s.input_ended = false;
@@ -142,7 +142,7 @@ void release(stream& s) {
   if (s.kind == stream_kind::disk) {
     sys.close(s.handle);
     s.handle = -1;
-  } else if (s.kind == stream_kind::error_device) {
+  } else if (s.kind == stream_kind::error_output) {
     session& session = current_session();
     if (session.error_line_mark) {
       session.error_line_mark = false;

@@ -28,7 +28,7 @@ enum class fp_error { invalid, divide_by_zero, overflow };
 // the explanation line more closely than the error number alone.
 enum class io_cause {
   unstated,
-  broken_pipe,    // written to a pipe that nothing reads any more
+  broken_pipe,    // written to a pipe whose readers have all closed it
   not_open,       // the stream is not open for the operation
   dangling_link,  // the name is a symbolic link to a missing file
 };

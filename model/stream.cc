@@ -186,8 +186,8 @@ void stream::line_data_ends(std::string_view last) {
     io_error_stop(6501, io_operation::read, name);
 }
 
-// The last piece of the line's data, the first `size` bytes collected;
-// false when the line has no data and none of it was given before.
+// Gives the first `size` bytes collected as the last piece of the line's
+// data; true, for the line read.
 bool stream::give_last_piece(int size, std::string_view* out) {
   *out = std::string_view(piece, size_t(size));
   line_data_ends(*out);
@@ -302,8 +302,8 @@ bool stream::next_line(std::string_view* line) {
   last_operation = io_operation::read;
   pass_rest_of_line();
   switch (kind) {
-    case stream_kind::null_device:
-    case stream_kind::error_device:
+    case stream_kind::null:
+    case stream_kind::error_output:
       return false;
     case stream_kind::console:
       if (current_session().input_is_terminal) {
@@ -315,7 +315,7 @@ bool stream::next_line(std::string_view* line) {
     case stream_kind::disk:
       break;
   }
-  if (end_seen) read_error(6405);
+  if (end_of_file_read) read_error(6405);
   if (writing) {
     flush(io_operation::write);
     writing = false;
@@ -324,7 +324,7 @@ bool stream::next_line(std::string_view* line) {
     input_ended = false;
   }
   if (!next_block_line(line)) {
-    end_seen = true;
+    end_of_file_read = true;
     return false;
   }
   return true;
@@ -354,7 +354,7 @@ void stream::flush(io_operation operation) {
 // A write to a file whose writing flag is clear cuts it off at the
 // current position first.
 void stream::start_writing() {
-  if (end_seen) read_error(6405);
+  if (end_of_file_read) read_error(6405);
   int64_t position = block_start + cursor;
   if (access == file_access::read_only) io_error_stop(6421, io_operation::write, name);
   platform& sys = platform_after_blocks_written();
@@ -415,9 +415,9 @@ void stream::write_record(std::string_view record) {
     case stream_kind::console:
       write_console_record(record);
       return;
-    case stream_kind::null_device:
+    case stream_kind::null:
       return;
-    case stream_kind::error_device:
+    case stream_kind::error_output:
       write_error_device_record(record);
       return;
     case stream_kind::disk:
@@ -472,11 +472,11 @@ void begin_text_line(stream& s, std::string_view first) {
       if (session.open_line_mark) write_console_bytes("\r\n");
       if (!first.empty()) write_console_bytes(first.substr(1));
       return;
-    case stream_kind::error_device:
+    case stream_kind::error_output:
       if (session.error_line_mark) write_quietly(platform::ERROR_OUTPUT, "\r\n");
       if (!first.empty()) write_quietly(platform::ERROR_OUTPUT, first.substr(1));
       return;
-    case stream_kind::null_device:
+    case stream_kind::null:
       return;
     case stream_kind::disk:
       break;
@@ -491,10 +491,10 @@ void continue_text_line(stream& s, std::string_view piece) {
     case stream_kind::console:
       write_console_bytes(piece);
       return;
-    case stream_kind::error_device:
+    case stream_kind::error_output:
       write_quietly(platform::ERROR_OUTPUT, piece);
       return;
-    case stream_kind::null_device:
+    case stream_kind::null:
       return;
     case stream_kind::disk:
       break;
@@ -509,10 +509,10 @@ void end_text_line(stream& s) {
     case stream_kind::console:
       current_session().open_line_mark = true;
       return;
-    case stream_kind::error_device:
+    case stream_kind::error_output:
       current_session().error_line_mark = true;
       return;
-    case stream_kind::null_device:
+    case stream_kind::null:
       return;
     case stream_kind::disk:
       break;

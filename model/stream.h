@@ -34,7 +34,9 @@ inline constexpr int MODEL_LINE_WIDTH = 80;
 // given in pieces, so that a line of any length is read in bounded memory.
 inline constexpr int LINE_PIECE_SIZE = 4096;
 
-enum class stream_kind { console, error_device, null_device, disk };
+// What a stream reads and writes: the console, the error output (the
+// device ERR), nothing (the device NUL), or a file on disk.
+enum class stream_kind { console, error_output, null, disk };
 
 // One stream: a line source for free-form reads and a record sink for
 // free-form writes.  The table of open files sets it up; the functions
@@ -53,7 +55,8 @@ class stream final : public line_source, public record_sink {
   // it is read while blocks of another file are on their way.
   bool ordinary = false;
   bool writing = false;
-  bool end_seen = false;
+  // A read found the end of the file: reading or writing on is F6405.
+  bool end_of_file_read = false;
   // The block buffer: while writing, `length` bytes pending from file
   // offset `block_start`; while reading, `length` bytes fetched from
   // `block_start`, of which `cursor` have been used.

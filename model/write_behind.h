@@ -5,8 +5,9 @@
 // file in the order given.  Nothing else may touch the platform while
 // blocks are on their way but the reading of other files, so every other
 // use of the platform first waits until every block handed over has been
-// written and takes the failure of the first one that could not be.  A failed block drops every block after it, as a program that
-// stopped at that write would never have written them.
+// written and takes the failure of the first one that could not be.  A
+// failed block drops every block after it, as a program that stopped at
+// that write would never have written them.
 #pragma once
 
 #include <atomic>

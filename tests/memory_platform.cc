@@ -6,7 +6,7 @@
 
 namespace ftx::testing {
 
-std::string memory_platform::normal(const std::string& path) const {
+std::string memory_platform::stored_path(const std::string& path) const {
   std::string p = path;
   while (p.size() > 2 && p.compare(0, 2, "./") == 0) p.erase(0, 2);
   return p;
@@ -21,7 +21,7 @@ bool memory_platform::is_terminal(int handle) {
 
 int memory_platform::open_existing(const std::string& path, file_access access) {
   std::lock_guard hold(lock_.mutex);
-  std::string p = normal(path);
+  std::string p = stored_path(path);
   if (std::find(directories.begin(), directories.end(), p) != directories.end()) return -EISDIR;
   if (!files.count(p)) return -ENOENT;
   bool read_only =
@@ -34,7 +34,7 @@ int memory_platform::open_existing(const std::string& path, file_access access) 
 
 int memory_platform::create_new(const std::string& path, file_access access) {
   std::lock_guard hold(lock_.mutex);
-  std::string p = normal(path);
+  std::string p = stored_path(path);
   if (files.count(p)) return -EEXIST;
   size_t slash = p.rfind('/');
   if (slash != std::string::npos &&
@@ -48,7 +48,7 @@ int memory_platform::create_new(const std::string& path, file_access access) {
 
 int memory_platform::exists(const std::string& path) {
   std::lock_guard hold(lock_.mutex);
-  std::string p = normal(path);
+  std::string p = stored_path(path);
   if (files.count(p)) return 0;
   if (std::find(directories.begin(), directories.end(), p) != directories.end()) return 0;
   return -ENOENT;
@@ -133,7 +133,7 @@ int memory_platform::close(int handle) {
 
 int memory_platform::remove(const std::string& path) {
   std::lock_guard hold(lock_.mutex);
-  return files.erase(normal(path)) ? 0 : -ENOENT;
+  return files.erase(stored_path(path)) ? 0 : -ENOENT;
 }
 
 int memory_platform::identity(int handle, file_identity* out) {
@@ -145,7 +145,7 @@ int memory_platform::identity(int handle, file_identity* out) {
 
 int memory_platform::identity(const std::string& path, file_identity* out) {
   std::lock_guard hold(lock_.mutex);
-  auto it = files.find(normal(path));
+  auto it = files.find(stored_path(path));
   if (it == files.end()) return -ENOENT;
   // One file, one name: the identity follows from the name.
   *out = {1, uint64_t(std::hash<std::string>{}(it->first))};
@@ -162,7 +162,7 @@ bool memory_platform::is_ordinary_file(int handle) {
 
 bool memory_platform::is_ordinary_file(const std::string& path) {
   std::lock_guard hold(lock_.mutex);
-  return files.count(normal(path)) != 0;
+  return files.count(stored_path(path)) != 0;
 }
 
 std::string memory_platform::current_directory() {

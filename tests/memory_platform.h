@@ -72,7 +72,8 @@ class memory_platform : public platform {
     file_access access;
     int64_t position = 0;
   };
-  std::string normal(const std::string& path) const;
+  // The name a file of `path` is stored under: without a leading "./".
+  std::string stored_path(const std::string& path) const;
   size_t input_position_ = 0;
   std::map<int, handle_state> handles_;
   int next_handle_ = 3;
