@@ -15,7 +15,7 @@ namespace {
 using testing::memory_platform;
 using testing::run_in_memory;
 
-TEST(ConsoleTest, ConsoleRecordsAndTheOpenLineMark) {
+TEST(ConsoleTest, RecordsAndTheOpenLineMark) {
   memory_platform m;
   auto r = run_in_memory(m, [] {
     write_record(console(), " A");

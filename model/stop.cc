@@ -180,7 +180,6 @@ std::string_view io_error_explanation(int number, io_cause cause) {
     case 6502: return "invalid repeat count";
     case 6503: return "more than one repeat count";
     case 6504: return "quoted or parenthesised value where a number is expected";
-    case 6505: return "value without apostrophes where a text is expected";
     // Files and the console.
     case 6404: return "file access denied: cannot delete";
     case 6405: return "read or write past the end of the file";

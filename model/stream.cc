@@ -83,11 +83,6 @@ platform& platform_after_blocks_written() {
   return sys;
 }
 
-void wait_for_blocks_of_other_streams(const stream& s) {
-  const void* owner = behind.pending_owner();
-  if (owner != nullptr && owner != &s) wait_for_blocks_written_behind();
-}
-
 void stop_reading_ahead(const stream& s) {
   if (ahead.owner() == &s) ahead.stop();
 }
@@ -106,6 +101,18 @@ void forget_last_use() {
   last_used = nullptr;
   last_operation = io_operation::read;
 }
+
+namespace {
+
+// Waits until the blocks of any stream other than `s` have been written
+// behind: what the closing of a stop writes out of another file must be
+// what it held when its blocks were handed over.
+void wait_for_blocks_of_other_streams(const stream& s) {
+  const void* owner = behind.pending_owner();
+  if (owner != nullptr && owner != &s) wait_for_blocks_written_behind();
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- reading
 

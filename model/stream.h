@@ -168,11 +168,6 @@ void wait_for_blocks_written_behind();
 // behind and the reading of ordinary files.
 platform& platform_after_blocks_written();
 
-// Waits until the blocks of any stream other than `s` have been written
-// behind: what the closing of a stop writes out of another file must be
-// what it held when its blocks were handed over.
-void wait_for_blocks_of_other_streams(const stream& s);
-
 // Ends the reading ahead of `s`, before anything else uses the position
 // of its file.
 void stop_reading_ahead(const stream& s);
