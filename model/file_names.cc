@@ -5,6 +5,7 @@
 
 #include "model/free_form_write.h"
 #include "model/runtime.h"
+#include "model/stream.h"
 
 namespace ftx {
 

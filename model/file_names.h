@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "model/platform.h"
-#include "model/stream.h"
 
 namespace ftx {
 

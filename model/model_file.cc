@@ -10,7 +10,7 @@ namespace ftx {
 namespace {
 
 void copy_line(stream* copy_to, const model_line& line) {
-  if (copy_to) write_text_line(*copy_to, line.text());
+  if (copy_to) write_record(*copy_to, line.text());
 }
 
 // Reads until a line that `skip` does not pass over; every line read goes
@@ -208,13 +208,13 @@ void copy_remaining_lines(stream& model, stream& copy_to) {
     if (first && last && piece.size() < padded.chars.size()) {
       std::fill(std::copy(piece.begin(), piece.end(), padded.chars.begin()),
                 padded.chars.end(), ' ');
-      write_text_line(copy_to, padded.text());
+      write_record(copy_to, padded.text());
     } else {
       if (first)
-        begin_text_line(copy_to, piece);
+        begin_record(copy_to, piece);
       else
-        continue_text_line(copy_to, piece);
-      if (last) end_text_line(copy_to);
+        continue_record(copy_to, piece);
+      if (last) end_record(copy_to);
     }
     first = last;
   };

@@ -467,11 +467,9 @@ void read_text_line(stream& s, std::span<char> text) {
   if (!read_text_line_or_end(s, text)) resolve_console(s).read_error(6501);
 }
 
-void write_text_line(stream& s, std::string_view text) { resolve_console(s).write_record(text); }
-
 void write_record(stream& s, std::string_view record) { resolve_console(s).write_record(record); }
 
-void begin_text_line(stream& s, std::string_view first) {
+void begin_record(stream& s, std::string_view first) {
   stream& t = resolve_console(s);
   session& session = current_session();
   switch (t.kind) {
@@ -492,7 +490,7 @@ void begin_text_line(stream& s, std::string_view first) {
   t.put(first);
 }
 
-void continue_text_line(stream& s, std::string_view piece) {
+void continue_record(stream& s, std::string_view piece) {
   stream& t = resolve_console(s);
   switch (t.kind) {
     case stream_kind::console:
@@ -510,7 +508,7 @@ void continue_text_line(stream& s, std::string_view piece) {
   t.put(piece);
 }
 
-void end_text_line(stream& s) {
+void end_record(stream& s) {
   stream& t = resolve_console(s);
   switch (t.kind) {
     case stream_kind::console:

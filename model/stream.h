@@ -140,15 +140,14 @@ bool read_line_in_pieces(stream& s, Take&& take) {
   return true;
 }
 
-// Writes `text` and a line end, as a record.
-void write_text_line(stream& s, std::string_view text);
-// Writes a text line given in pieces: the first, any further ones, then
-// its line end; the same bytes as write_text_line of the whole text.
-void begin_text_line(stream& s, std::string_view first);
-void continue_text_line(stream& s, std::string_view piece);
-void end_text_line(stream& s);
-// Writes a free-form output record (as stream's record_sink).
+// Writes one record: on a file its characters and CR LF, on the console
+// a console record (as stream's record_sink).
 void write_record(stream& s, std::string_view record);
+// Writes a record given in pieces: the first, any further ones, then its
+// end; the same bytes as write_record of the whole record.
+void begin_record(stream& s, std::string_view first);
+void continue_record(stream& s, std::string_view piece);
+void end_record(stream& s);
 
 // The name as opened (shown in error stops).
 std::string_view stream_name(const stream& s);

@@ -98,9 +98,9 @@ TEST(StreamTest, OutputReachesTheFileBlockByBlock) {
   auto r = run_in_memory(m, [] {
     stream& f = open_create_or_overwrite("OUT.FTX");
     std::string line(78, 'x');  // 80 bytes with the line end
-    for (int i = 0; i < 12; ++i) write_text_line(f, line);  // 960 bytes
+    for (int i = 0; i < 12; ++i) write_record(f, line);  // 960 bytes
     during = sys->files["OUT.FTX"];
-    write_text_line(f, line);  // 1040: one block goes out
+    write_record(f, line);  // 1040: one block goes out
     during += "|" + std::to_string(sys->files["OUT.FTX"].size());
     close_file(f);
   });
@@ -139,7 +139,7 @@ TEST(StreamTest, FullDiskKeepsWhatWasStored) {
   m.disk_space = 1500;
   auto r = run_in_memory(m, [] {
     stream& f = open_create_or_overwrite("OUT.FTX");
-    for (int i = 0; i < 100; ++i) write_text_line(f, std::string(78, 'a' + i % 26));
+    for (int i = 0; i < 100; ++i) write_record(f, std::string(78, 'a' + i % 26));
   });
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.error_output.substr(0, 36), "\r\nrun-time error F6422: WRITE(OUT.FT");
@@ -210,8 +210,8 @@ void copy_long_input() {
   stream& a = open_create_or_overwrite("A.FTX");
   std::string line;
   for (int n = 1; read_whole_line(in, &line); ++n) {
-    write_text_line(a, line);
-    if (n % 500 == 0) write_text_line(console(), line);
+    write_record(a, line);
+    if (n % 500 == 0) write_record(console(), line);
   }
   stop_program();
 }
