@@ -56,7 +56,8 @@ class platform {
 
 // The real operating system.  Its first use holds every standard stream
 // that is closed by a placeholder, so that no file opened later takes its
-// descriptor; reads and writes of such a stream fail with -EBADF.
+// descriptor; reads and writes of such a stream fail with -EBADF.  A write
+// to a pipe that nothing reads fails with -EPIPE.
 platform& posix_platform();
 
 }  // namespace ftx

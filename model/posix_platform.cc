@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 
 #include "model/platform.h"
 
@@ -24,13 +25,15 @@ class posix final : public platform {
  public:
   // Every standard stream closed at the start is held by a placeholder, so
   // that no file the program opens takes its descriptor; the stream itself
-  // stays closed to the program.
+  // stays closed to the program.  A write to a pipe that nothing reads
+  // fails with -EPIPE, rather than end the process without a word.
   posix() {
     for (int handle = STANDARD_INPUT; handle <= ERROR_OUTPUT; ++handle) {
       if (fcntl(handle, F_GETFD) >= 0 || errno != EBADF) continue;
       closed_[handle] = true;
       hold(handle);
     }
+    std::signal(SIGPIPE, SIG_IGN);
   }
 
   bool is_terminal(int handle) override { return !closed(handle) && isatty(handle) == 1; }

@@ -2,7 +2,6 @@
 
 #include <fpu_control.h>
 
-#include <csignal>
 #include <new>
 #include <vector>
 
@@ -94,8 +93,6 @@ int program_main(int argc, char** argv, void (*body)()) {
   // Before anything is opened: a closed standard stream is held, so that
   // no model file takes its place.
   platform& sys = posix_platform();
-  // A closed standard output is a failing write, not a silent end.
-  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   return run(sys, arguments, body, true);
