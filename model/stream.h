@@ -94,10 +94,10 @@ class stream final : public line_source, public record_sink {
   void flush(io_operation operation);
   // Forgets the line being read.
   void forget_line();
-  // Passes over the rest of the current line, its line end included.
-  void pass_rest_of_line();
 
  private:
+  // Passes over the rest of the current line, its line end included.
+  void pass_rest_of_line();
   void write_out_full_block();
   void start_writing();
   int block_size() const;
@@ -111,8 +111,8 @@ class stream final : public line_source, public record_sink {
   void end_input_at_run();
 };
 
-// A stream is a line source for free-form reads and a record sink for
-// free-form writes.
+// The stream as a line source for free-form reads and as a record sink
+// for free-form writes (the console itself for CON opened by name).
 line_source& as_source(stream& s);
 record_sink& as_sink(stream& s);
 
