@@ -14,7 +14,6 @@ namespace ftx {
 
 namespace {
 session the_session;
-bool running = false;
 }  // namespace
 
 session& current_session() { return the_session; }
@@ -53,7 +52,6 @@ int run(platform& sys, std::span<const std::string_view> arguments, void (*body)
   reset_file_table();
   reset_console();
   forget_last_use();
-  running = true;
 
   int exit_status = 0;
   try {
@@ -65,7 +63,6 @@ int run(platform& sys, std::span<const std::string_view> arguments, void (*body)
     exit_status = out_of_memory_end();
   }
   finish_io_threads();
-  running = false;
   fp_reset();
   return exit_status;
 }
