@@ -51,7 +51,7 @@ int run(platform& sys, std::span<const std::string_view> arguments, void (*body)
       the_session.input_is_terminal && sys.is_terminal(platform::STANDARD_OUTPUT);
   reset_file_table();
   reset_console();
-  forget_last_use();
+  reset_last_use();
 
   int exit_status = 0;
   try {

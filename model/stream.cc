@@ -97,7 +97,7 @@ void out_of_memory_stop() {
   io_error_stop(6700, last_operation, s.name);
 }
 
-void forget_last_use() {
+void reset_last_use() {
   last_used = nullptr;
   last_operation = io_operation::read;
 }

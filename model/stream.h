@@ -180,6 +180,6 @@ void finish_io_threads();
 [[noreturn]] void out_of_memory_stop();
 
 // Forgets the stream last read or written (a new run).
-void forget_last_use();
+void reset_last_use();
 
 }  // namespace ftx
