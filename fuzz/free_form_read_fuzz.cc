@@ -12,6 +12,7 @@
 #include "model/free_form_read.h"
 #include "model/real_text.h"
 #include "model/runtime.h"
+#include "model/single_line_source.h"
 #include "model/stream.h"
 #include "tests/memory_platform.h"
 

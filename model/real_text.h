@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "model/number_chars.h"
+
 namespace ftx {
 
 // Longest texts, without a terminating NUL.
@@ -19,5 +21,18 @@ inline constexpr int MAX_REAL_TEXT = 15;     // -1234567.000000
 // them is touched.  Give the length of the text.
 int put_integer_field(int32_t value, char* field_end);
 int put_real_field(float value, char* field_end);
+
+// The real layout d.ddddddE+xx after its sign, as a read takes it (e for E
+// too): E_LAYOUT_LENGTH characters with decimal digits where
+// E_LAYOUT_DIGITS has its bits, the first character in the lowest bit.
+inline constexpr int E_LAYOUT_LENGTH = 12;
+inline constexpr unsigned E_LAYOUT_DIGITS = 0b1100'1111'1101;
+
+// Whether the E_LAYOUT_LENGTH characters from `text` are in the E layout;
+// `digits` marks their decimal digits, the first in the lowest bit.
+inline bool is_e_layout(const char* text, unsigned digits) {
+  return (digits & ((1u << E_LAYOUT_LENGTH) - 1)) == E_LAYOUT_DIGITS && text[1] == '.' &&
+         (text[8] | 0x20) == 'e' && is_sign(text[9]);
+}
 
 }  // namespace ftx

@@ -117,6 +117,45 @@ TEST(RealTextTest, RaisesNoFloatingPointFlag) {
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
+// The bits of the decimal digits of `text`, the first character's lowest.
+unsigned digit_marks(const std::string& text) {
+  unsigned marks = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= '0' && text[i] <= '9') marks |= 1u << i;
+  return marks;
+}
+
+bool e_layout(const std::string& text) {
+  return text.size() == size_t(E_LAYOUT_LENGTH) && is_e_layout(text.data(), digit_marks(text));
+}
+
+// The E layout as a read takes it: what the writer puts in it, and the
+// texts beside it.
+TEST(RealTextTest, ELayoutIsTheWritersAsARead) {
+  const struct {
+    const char* text;
+    bool e_layout;
+  } cases[] = {
+      {"2.673797E-02", true},  {"0.000000E+00", true},  {"9.999999E+99", true},
+      {"2.673797e-02", true},  {"2.673797D-02", false}, {"2,673797E-02", false},
+      {"2.673797E002", false}, {"2.673797EE02", false}, {"26.73797E-02", false},
+      {"2.6737970E-2", false}, {"12345.678900", false}, {"2.67379xE-02", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(e_layout(c.text), c.e_layout) << c.text;
+  std::mt19937 random(17);
+  int e_layouts = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float value = from_bits(uint32_t(random()));
+    if (!std::isfinite(value)) continue;
+    std::string text = real_text(value);
+    if (text[0] == '-') text.erase(0, 1);
+    const bool written_in_e = text.find('E') != std::string::npos;
+    e_layouts += written_in_e;
+    EXPECT_EQ(e_layout(text), written_in_e) << text;
+  }
+  EXPECT_GT(e_layouts, 1000);
+}
+
 // The reference: the exact decimal expansion of the value (in base 10^9
 // limbs), then the rounding done on the digit string.
 class decimal_expansion {
