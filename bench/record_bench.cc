@@ -62,7 +62,7 @@ class null_sink final : public record_sink {
 template <typename Value>
 void put_fields(benchmark::State& state, const std::vector<Value>& values,
                 int (*put_field)(Value, char*)) {
-  char field[MAX_REAL_TEXT > MAX_INTEGER_TEXT ? MAX_REAL_TEXT : MAX_INTEGER_TEXT];
+  char field[REAL_FIELD_WIDTH > INTEGER_FIELD_WIDTH ? REAL_FIELD_WIDTH : INTEGER_FIELD_WIDTH];
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(put_field(values[i], field + sizeof field));

@@ -213,7 +213,8 @@ constexpr std::array<uint32_t, MAX_EXPONENT - MIN_EXPONENT + 1> EXPONENT_MARKS =
 
 // The exponent layout d.ddddddE+xx of the seven digits `digits7` for the
 // decimal exponent e.
-[[gnu::always_inline]] inline text_window exponent_text(uint32_t digits7, int e, uint64_t negative) {
+[[gnu::always_inline]] inline text_window exponent_text(uint32_t digits7, int e,
+                                                       uint64_t negative) {
   // A 0, then the seven digits: the first goes in front of the point.
   uint64_t digits = eight_digit_values(digits7) + ASCII_ZEROS;
   uint64_t mantissa =
@@ -380,15 +381,15 @@ int put_integer_field(int32_t value, char* field_end) {
   // The common case: no sign, and blanks in the first three columns.
   if (static_cast<uint32_t>(value) < 100000000) {
     int length;
-    store8(field_end - MAX_INTEGER_TEXT, BLANKS);
+    store8(field_end - INTEGER_FIELD_WIDTH, BLANKS);
     store8(field_end - 8, digits_behind_blanks(static_cast<uint32_t>(value), length));
     return length;
   }
-  return put_field(field_end, integer_text(value), MAX_INTEGER_TEXT);
+  return put_field(field_end, integer_text(value), INTEGER_FIELD_WIDTH);
 }
 
 int put_real_field(float value, char* field_end) {
-  return put_field(field_end, real_text(value), MAX_REAL_TEXT);
+  return put_field(field_end, real_text(value), REAL_FIELD_WIDTH);
 }
 
 }  // namespace ftx

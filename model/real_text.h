@@ -10,15 +10,15 @@
 
 namespace ftx {
 
-// Longest texts, without a terminating NUL.
-inline constexpr int MAX_INTEGER_TEXT = 11;  // -2147483648
-inline constexpr int MAX_REAL_TEXT = 15;     // -1234567.000000
+// The fields of the texts: as wide as the longest text.
+inline constexpr int INTEGER_FIELD_WIDTH = 11;  // -2147483648
+inline constexpr int REAL_FIELD_WIDTH = 15;     // -1234567.000000
 
 // The integer text (decimal digits, a minus sign in front when negative)
 // or the real layout of a finite value (8 to 15 characters) right-aligned
-// in a field: the MAX_INTEGER_TEXT (or MAX_REAL_TEXT) columns that end just
-// before `field_end` are filled with blanks and the text; nothing outside
-// them is touched.  Give the length of the text.
+// in its field: the INTEGER_FIELD_WIDTH (or REAL_FIELD_WIDTH) columns that
+// end just before `field_end` are filled with blanks and the text; nothing
+// outside them is touched.  Both give the length of the text.
 int put_integer_field(int32_t value, char* field_end);
 int put_real_field(float value, char* field_end);
 

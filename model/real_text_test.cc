@@ -31,10 +31,10 @@ std::string field_text(Value value, int (*put_field)(Value, char*), int width) {
 }
 
 std::string integer_text(int32_t value) {
-  return field_text(value, put_integer_field, MAX_INTEGER_TEXT);
+  return field_text(value, put_integer_field, INTEGER_FIELD_WIDTH);
 }
 
-std::string real_text(float value) { return field_text(value, put_real_field, MAX_REAL_TEXT); }
+std::string real_text(float value) { return field_text(value, put_real_field, REAL_FIELD_WIDTH); }
 
 float from_bits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -310,7 +310,7 @@ TEST(RealTextTest, AgreesWithExactDecimalExpansion) {
     ++count;
     if (got != expected && ++failures <= 20)
       ADD_FAILURE() << std::hex << "bits 0x" << bits << ": " << got << ", expected " << expected;
-    if (got.size() > MAX_REAL_TEXT) ADD_FAILURE() << got;
+    if (got.size() > REAL_FIELD_WIDTH) ADD_FAILURE() << got;
   }
   EXPECT_EQ(failures, 0) << "of " << count;
 }
