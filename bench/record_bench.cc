@@ -151,12 +151,14 @@ std::vector<std::string> node_lines() {
   return lines.lines;
 }
 
-// Facet records as modelfix writes them.
+// Facet records as the generators write them: the counts as a text, then
+// four node numbers below 2^20.
 std::vector<std::string> facet_lines() {
   std::vector<int32_t> values = sample_integers();
   line_collector lines;
   for (size_t i = 0; i + 3 < values.size(); i += 4)
-    free_form_write(lines, {4, 1, values[i], values[i + 1], values[i + 2], values[i + 3]});
+    free_form_write(lines, {"4 1 ", values[i] & 0xfffff, values[i + 1] & 0xfffff,
+                            values[i + 2] & 0xfffff, values[i + 3] & 0xfffff});
   return lines.lines;
 }
 

@@ -1,5 +1,7 @@
 #include "model/free_form_read.h"
 
+#include <cstring>
+
 #include "model/integer_parse.h"
 #include "model/real_parse.h"
 
@@ -9,6 +11,17 @@ namespace {
 
 // Pending repeats are held in 16 bits.
 constexpr int32_t MAX_REPEAT_COUNT = 65535;
+
+// The place of the first character from `at` on in `line` that is no
+// blank or tab, or the line's end.
+size_t after_blanks(std::string_view line, size_t at) {
+  constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020;
+  uint64_t word;
+  while (at + 8 <= line.size() && (std::memcpy(&word, line.data() + at, 8), word == EIGHT_BLANKS))
+    at += 8;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return at;
+}
 
 // Characters that end an unquoted value (line ends included).
 bool ends_value(int c) {
@@ -98,10 +111,10 @@ free_form_reader::value_kind free_form_reader::next_value(int unreadable) {
 free_form_reader::value_kind free_form_reader::scan_value(int unreadable) {
   int c;
   for (;;) {
-    // Blanks and tabs are passed over within the line at once.
+    // Blanks and tabs are passed over within the line at once, runs of
+    // eight blanks a word at a time.
     if (!have_line_) take_line();
-    while (position_ < line_.size() && (line_[position_] == ' ' || line_[position_] == '\t'))
-      ++position_;
+    position_ = after_blanks(line_, position_);
     c = next_char();
     // A line end, or blanks that go on in the next piece of the line.
     if (c == LINE_END || c == ' ' || c == '\t') continue;

@@ -21,9 +21,10 @@ int32_t parse_integer(std::string_view text, line_source& source) {
   size_t i = 0;
   bool negative = false;
   if (i < length && is_sign(text[i])) negative = text[i++] == '-';
-  const size_t radix_end = text.find('#', i);
+  size_t radix_end = i;
+  while (radix_end < length && text[radix_end] != '#') ++radix_end;
 
-  if (radix_end == std::string_view::npos) {
+  if (radix_end == length) {
     int64_t magnitude = 0;
     for (; i < length; ++i) {
       char c = text[i];
