@@ -311,7 +311,7 @@ constexpr uint32_t NEAR_LOW_BITS = static_cast<uint32_t>(127 + NEAR_LOW) << 23;
 // The digits are found from the bits alone, in integers, so formatting
 // touches no floating-point flag.  This way for every value outside
 // 2^NEAR_LOW <= |value| < 10^7, zero excepted.
-[[gnu::noinline]] text_window other_real_text(uint32_t bits) {
+[[gnu::noinline]] text_window far_real_text(uint32_t bits) {
   bool negative = (bits >> 31) != 0;
   uint32_t magnitude = bits & 0x7fffffffu;
   uint32_t biased_exponent = magnitude >> 23;
@@ -372,7 +372,7 @@ constexpr uint32_t NEAR_LOW_BITS = static_cast<uint32_t>(127 + NEAR_LOW) << 23;
     return exponent_text(near.digits, near.e, negative);
   }
   if (magnitude == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
-  return other_real_text(bits);
+  return far_real_text(bits);
 }
 
 }  // namespace

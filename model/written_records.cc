@@ -61,15 +61,15 @@ struct line_window {
 // sign or a blank before it).  Gives its digits, the power of ten they are
 // scaled by and its sign, as a read joins them; false for any other field.
 //
-// It also tells whether the field is the one the programs write for its
-// value's digits (`as_digits`): only the blank ' ' where blanks stand, an
+// It also tells whether the field is the writer's own text of its
+// value's digits (`writers_own`): only the blank ' ' where blanks stand, an
 // upper-case E, a first digit other than 0, the E layout only below 1 and
 // from 10^7 on, the fixed layout only between, with zeros after the
 // seventh significant digit, and zero only as 0.000000E+00, and not
 // 1.000000 in the E layout.  `decimal_exponent` is that of the first digit.
-[[gnu::always_inline]] inline bool written_field(const char* f, uint64_t& significand, int& scale,
-                                                 uint32_t& minus, int& decimal_exponent,
-                                                 bool& as_digits) {
+[[gnu::always_inline]] inline bool read_written_field(const char* f, uint64_t& significand,
+                                                      int& scale, uint32_t& minus,
+                                                      int& decimal_exponent, bool& writers_own) {
   const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
   const line_window w = classify(chars);
   // The blanks that are tabs: a read takes them as blanks, a write puts none.
@@ -94,11 +94,11 @@ struct line_window {
     // A power of ten (1.000000) is left out: the float nearest to it may
     // lie below it and be written with the exponent below.
     if (significand == 0)
-      as_digits = f[3] == ' ' && f[13] == '+' && exponent == 0;
+      writers_own = f[3] == ' ' && f[13] == '+' && exponent == 0;
     else
-      as_digits = f[4] != '0' && significand != 1000000 &&
+      writers_own = f[4] != '0' && significand != 1000000 &&
                   (decimal_exponent < 0 || decimal_exponent >= 7);
-    as_digits = as_digits && no_tabs && f[12] == 'E';
+    writers_own = writers_own && no_tabs && f[12] == 'E';
     return true;
   }
   // Fixed layout: six digits at 10 to 15 after the point at 9, and one to
@@ -119,8 +119,8 @@ struct line_window {
   minus = minus_mask(f[first - 1]);
   decimal_exponent = 8 - first;
   // The digits after the seventh significant one are zeros.
-  as_digits = no_tabs && f[first] != '0';
-  for (int at = 16 - decimal_exponent; at < 16 && as_digits; ++at) as_digits = f[at] == '0';
+  writers_own = no_tabs && f[first] != '0';
+  for (int at = 16 - decimal_exponent; at < 16 && writers_own; ++at) writers_own = f[at] == '0';
   return true;
 }
 
@@ -141,7 +141,7 @@ static_assert(std::size(LARGEST_BINARY_EXPONENT) ==
               MAX_WRITTEN_EXPONENT - MIN_WRITTEN_EXPONENT + 1);
 
 // Whether a value converted from a field that is as written (see
-// written_field) is written again as the same digits.
+// read_written_field) is written again as the same digits.
 bool written_again_as_read(float value, int decimal_exponent) {
   if (value == 0.0f) return true;
   if (decimal_exponent < MIN_WRITTEN_EXPONENT || decimal_exponent > MAX_WRITTEN_EXPONENT)
@@ -160,10 +160,10 @@ bool read_written_reals(std::string_view line, float (&values)[3], bool* as_writ
   int scales[3];
   uint32_t minus[3];
   int decimal_exponents[3];
-  bool as_digits[3];
+  bool writers_own[3];
   for (size_t k = 0; k < 3; ++k)
-    if (!written_field(line.data() + FIELD * k, significands[k], scales[k], minus[k],
-                       decimal_exponents[k], as_digits[k]))
+    if (!read_written_field(line.data() + FIELD * k, significands[k], scales[k], minus[k],
+                            decimal_exponents[k], writers_own[k]))
       return false;
   // Converted as a read converts them, the flags kept as they were.
   fp_flags_guard keep_flags;
@@ -178,7 +178,7 @@ bool read_written_reals(std::string_view line, float (&values)[3], bool* as_writ
   if (as_written) {
     *as_written = true;
     for (size_t k = 0; k < 3; ++k)
-      *as_written = *as_written && as_digits[k] &&
+      *as_written = *as_written && writers_own[k] &&
                     written_again_as_read(converted[k], decimal_exponents[k]);
   }
   return true;
