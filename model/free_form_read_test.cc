@@ -51,9 +51,7 @@ std::string case_name(const ::testing::TestParamInfo<three_reals_case>& info) {
   return info.param.name;
 }
 
-void PrintTo(const three_reals_case& c, std::ostream* os) {
-  for (const std::string& line : c.lines) *os << '[' << line << ']';
-}
+void PrintTo(const three_reals_case& c, std::ostream* os) { *os << c.name; }
 
 class ThreeRealsTest : public ::testing::TestWithParam<three_reals_case> {};
 
