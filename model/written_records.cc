@@ -37,9 +37,9 @@ namespace {
 // as they come in no order.
 uint32_t minus_mask(char c) { return 0u - static_cast<uint32_t>(c == '-'); }
 
-// What sixteen characters of a line from a place in it are.
+// What sixteen characters of a line are.
 struct line_window {
-  unsigned blanks;  // blanks and tabs, and every place beyond the line
+  unsigned blanks;  // blanks and tabs
   unsigned digits;  // decimal digits
 };
 
