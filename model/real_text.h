@@ -35,4 +35,36 @@ inline bool is_e_layout(const char* text, unsigned digits) {
          (text[8] | 0x20) == 'e' && is_sign(text[9]);
 }
 
+// The field of a real item of a written record: the blank before the item
+// and its REAL_FIELD_WIDTH columns.
+inline constexpr int WRITTEN_REAL_FIELD_WIDTH = REAL_FIELD_WIDTH + 1;
+
+// The digits of a real in a written field, as a read joins them.
+struct written_real_digits {
+  // The magnitude is significand * 10^scale; `minus` is all ones for a
+  // minus sign, else zero.
+  uint64_t significand;
+  int scale;
+  uint32_t minus;
+  // The exponent of the first digit.
+  int decimal_exponent;
+  // Whether the field is, to the character, the text that a write puts
+  // for these digits: only the blank ' ' where blanks stand, an upper-case
+  // E, a first digit other than 0, the E layout only below 1 and from 10^7
+  // on, the fixed layout only between, with zeros after the seventh
+  // significant digit, zero only as 0.000000E+00, and not 1.000000 in the
+  // E layout.
+  bool writers_own;
+};
+
+// Reads the WRITTEN_REAL_FIELD_WIDTH characters from `field`: blanks, then
+// a value that ends the field, in the E layout or the fixed layout (one to
+// seven digits, a point and six digits), a minus sign or a blank before it.
+// False for any other field.
+bool read_written_real_field(const char* field, written_real_digits& digits);
+
+// Whether `value`, converted from digits that are the writer's own (their
+// first digit's exponent `decimal_exponent`), is written again as them.
+bool written_again_as_read(float value, int decimal_exponent);
+
 }  // namespace ftx

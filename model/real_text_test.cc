@@ -156,6 +156,64 @@ TEST(RealTextTest, ELayoutIsTheWritersAsARead) {
   EXPECT_GT(e_layouts, 1000);
 }
 
+// Written fields read back: the digits as a read joins them, and whether
+// the field is the writer's own text of them.
+TEST(RealTextTest, WrittenFieldsReadBack) {
+  const struct {
+    const char* field;
+    bool read;
+    uint64_t significand;
+    int scale;
+    bool minus;
+    bool writers_own;
+  } cases[] = {
+      {"    2.673797E-02", true, 2673797, -8, false, true},
+      {"   -2.673797E+12", true, 2673797, 6, true, true},
+      {"       -1.160032", true, 1160032, -6, true, true},
+      {" 1234567.000000", false, 0, 0, false, false},  // one column short
+      {" 1234567.000000 ", false, 0, 0, false, false},
+      {"  1234567.000000", true, 1234567000000, -6, false, true},
+      {"    0.000000E+00", true, 0, -6, false, true},
+      {"   -0.000000E+00", true, 0, -6, true, false},
+      {"    1.000000E-05", true, 1000000, -11, false, false},  // a power of ten
+      {"    5.000000E+00", true, 5000000, -6, false, false},   // E where fixed goes
+      {"       12.345678", true, 12345678, -6, false, false},  // an eighth digit
+      {"    2.673797e-02", true, 2673797, -8, false, false},
+      {"\t   2.673797E-02", true, 2673797, -8, false, false},
+      {"   +2.673797E-02", false, 0, 0, false, false},
+      {"    2.673797D-02", false, 0, 0, false, false},
+      {"        1.16003 ", false, 0, 0, false, false},
+      {"       -.1160032", false, 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string field = c.field;
+    if (field.size() != size_t(WRITTEN_REAL_FIELD_WIDTH)) {
+      EXPECT_FALSE(c.read) << field;
+      continue;
+    }
+    written_real_digits digits{};
+    ASSERT_EQ(read_written_real_field(field.data(), digits), c.read) << field;
+    if (!c.read) continue;
+    EXPECT_EQ(digits.significand, c.significand) << field;
+    EXPECT_EQ(digits.scale, c.scale) << field;
+    EXPECT_EQ(digits.minus != 0, c.minus) << field;
+    EXPECT_EQ(digits.writers_own, c.writers_own) << field;
+  }
+  // Every field a write puts reads back; all but powers of ten in the E
+  // layout are the writer's own.
+  std::mt19937 random(23);
+  for (int i = 0; i < 20000; ++i) {
+    const float value = from_bits(uint32_t(random()));
+    if (!std::isfinite(value)) continue;
+    std::string field(WRITTEN_REAL_FIELD_WIDTH, ' ');
+    put_real_field(value, field.data() + field.size());
+    written_real_digits digits{};
+    ASSERT_TRUE(read_written_real_field(field.data(), digits)) << field;
+    const bool power_of_ten = field.find("1.000000E") != std::string::npos;
+    EXPECT_EQ(digits.writers_own, !power_of_ten) << field;
+  }
+}
+
 // The reference: the exact decimal expansion of the value (in base 10^9
 // limbs), then the rounding done on the digit string.
 class decimal_expansion {
