@@ -415,6 +415,8 @@ static_assert(std::size(LARGEST_BINARY_EXPONENT) ==
 
 }  // namespace
 
+static_assert(WRITTEN_REAL_FIELD_WIDTH == 16, "a written field is read in one load of 16 bytes");
+
 bool read_written_real_field(const char* f, written_real_digits& digits) {
   uint64_t& significand = digits.significand;
   int& scale = digits.scale;

@@ -1,7 +1,8 @@
 // The texts of numbers in free-form output records: the integer text and
 // the single-precision real layout (7 significant digits, rounded half up;
 // fixed notation with 6 decimals for 1 <= |x| < 10^7, otherwise
-// d.ddddddE+xx; zero of either sign is 0.000000E+00).
+// d.ddddddE+xx; zero of either sign is 0.000000E+00), and the reader of
+// the real fields as a write puts them.
 #pragma once
 
 #include <cstdint>
