@@ -1,6 +1,7 @@
 // The record layer alone: how many reals and integers per second it turns
 // into text and free-form output records, and reads back from free-form
-// input lines.  Records go to a sink that only counts them; lines come
+// input lines, by the free-form read and by the one-pass readers of the
+// written records.  Records go to a sink that only counts them; lines come
 // from memory.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include "model/free_form_read.h"
 #include "model/free_form_write.h"
 #include "model/real_text.h"
+#include "model/single_line_source.h"
+#include "model/written_records.h"
 
 namespace ftx {
 
@@ -59,7 +62,7 @@ class null_sink final : public record_sink {
 template <typename Value>
 void put_fields(benchmark::State& state, const std::vector<Value>& values,
                 int (*put_field)(Value, char*)) {
-  char field[MAX_REAL_TEXT > MAX_INTEGER_TEXT ? MAX_REAL_TEXT : MAX_INTEGER_TEXT];
+  char field[REAL_FIELD_WIDTH > INTEGER_FIELD_WIDTH ? REAL_FIELD_WIDTH : INTEGER_FIELD_WIDTH];
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(put_field(values[i], field + sizeof field));
@@ -139,42 +142,87 @@ class line_collector final : public record_sink {
   std::vector<std::string> lines;
 };
 
-void read_node_records(benchmark::State& state) {
-  fp_reset();
+// Node records as they are written.
+std::vector<std::string> node_lines() {
   std::vector<float> values = sample_reals();
   line_collector lines;
   for (size_t i = 0; i + 2 < values.size(); i += 3)
     free_form_write(lines, {values[i], values[i + 1], values[i + 2]});
+  return lines.lines;
+}
+
+// Facet records as the generators write them: the counts as a text, then
+// four node numbers below 2^20.
+std::vector<std::string> facet_lines() {
+  std::vector<int32_t> values = sample_integers();
+  line_collector lines;
+  for (size_t i = 0; i + 3 < values.size(); i += 4)
+    free_form_write(lines, {"4 1 ", values[i] & 0xfffff, values[i + 1] & 0xfffff,
+                            values[i + 2] & 0xfffff, values[i + 3] & 0xfffff});
+  return lines.lines;
+}
+
+void read_node_records(benchmark::State& state) {
+  fp_reset();
+  const std::vector<std::string> lines = node_lines();
   real x, y, z;
   size_t i = 0;
   for (auto _ : state) {
-    single_line_source source(lines.lines[i], "BENCH.FTX");
+    single_line_source source(lines[i], "BENCH.FTX");
     free_form_read(source, x, y, z);
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
     benchmark::DoNotOptimize(z);
-    i = (i + 1) % lines.lines.size();
+    i = (i + 1) % lines.size();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 3);
 }
 BENCHMARK(read_node_records);
 
+// The same lines in one pass each, as modelfix reads them, the record of
+// each line told apart as written or not.
+void read_written_node_records(benchmark::State& state) {
+  const std::vector<std::string> lines = node_lines();
+  float values[3];
+  bool as_written;
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(read_written_reals(lines[i], values, &as_written));
+    benchmark::DoNotOptimize(values);
+    benchmark::DoNotOptimize(as_written);
+    i = (i + 1) % lines.size();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 3);
+}
+BENCHMARK(read_written_node_records);
+
 void read_facet_records(benchmark::State& state) {
-  std::vector<int32_t> values = sample_integers();
-  line_collector lines;
-  for (size_t i = 0; i + 3 < values.size(); i += 4)
-    free_form_write(lines, {4, 1, values[i], values[i + 1], values[i + 2], values[i + 3]});
+  const std::vector<std::string> lines = facet_lines();
   int32_t count, surface, a, b, c, d;
   size_t i = 0;
   for (auto _ : state) {
-    single_line_source source(lines.lines[i], "BENCH.FTX");
+    single_line_source source(lines[i], "BENCH.FTX");
     free_form_read(source, count, surface, a, b, c, d);
     benchmark::DoNotOptimize(a + b + c + d + count + surface);
-    i = (i + 1) % lines.lines.size();
+    i = (i + 1) % lines.size();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 6);
 }
 BENCHMARK(read_facet_records);
+
+// The same lines in one pass each, as modelfix reads them.
+void read_plain_facet_records(benchmark::State& state) {
+  const std::vector<std::string> lines = facet_lines();
+  int32_t values[16];
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(read_plain_integers(lines[i], values, 16));
+    benchmark::DoNotOptimize(values);
+    i = (i + 1) % lines.size();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
+}
+BENCHMARK(read_plain_facet_records);
 
 }  // namespace
 

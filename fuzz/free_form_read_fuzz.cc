@@ -12,6 +12,7 @@
 #include "model/free_form_read.h"
 #include "model/real_text.h"
 #include "model/runtime.h"
+#include "model/single_line_source.h"
 #include "model/stream.h"
 #include "tests/memory_platform.h"
 
@@ -41,15 +42,15 @@ void read_everything() {
   // Two integers, then three reals, then two integers, ... until the
   // input ends.
   for (int turn = 0;; ++turn) {
-    char text[MAX_REAL_TEXT + 1];
+    char text[REAL_FIELD_WIDTH + 1];
     if (turn % 2 == 0) {
       int32_t a = 7, b = -7;
       free_form_read(as_source(console()), a, b);
       for (int32_t v : {a, b}) {
         // -2147483648 reads only in the radix form (16#80000000).
         if (v == INT32_MIN) continue;
-        int n = put_integer_field(v, text + MAX_INTEGER_TEXT);
-        check(read_back(text + MAX_INTEGER_TEXT - n, n, int32_t()) == v);
+        int n = put_integer_field(v, text + INTEGER_FIELD_WIDTH);
+        check(read_back(text + INTEGER_FIELD_WIDTH - n, n, int32_t()) == v);
       }
     } else {
       real x, y, z;
@@ -58,8 +59,8 @@ void read_everything() {
       for (real v : {x, y, z}) {
         float f = v.value();
         check(std::isfinite(f));
-        int n = put_real_field(f, text + MAX_REAL_TEXT);
-        float back = read_back(text + MAX_REAL_TEXT - n, n, float());
+        int n = put_real_field(f, text + REAL_FIELD_WIDTH);
+        float back = read_back(text + REAL_FIELD_WIDTH - n, n, float());
         long double unit = fabsl((long double)f) * 1e-6L;
         check(fabsl((long double)back - f) <= unit + 1e-45L);
       }

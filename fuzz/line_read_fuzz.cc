@@ -14,6 +14,8 @@
 #include "model/free_form_read.h"
 #include "model/free_form_write.h"
 #include "model/record_sink.h"
+#include "model/single_line_source.h"
+#include "model/written_records.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "model/arith.h"
@@ -15,8 +14,8 @@
 
 namespace ftx {
 
+// The longest plain value that a read takes; a longer one is an error.
 inline constexpr int MAX_VALUE_LENGTH = 259;
-inline constexpr int MAX_REAL_TEXT_LENGTH = 100;
 
 // One read: serve the targets in order, then finish().  Targets left out
 // (null value, slash) keep the value they had.  The first real stored is
@@ -37,9 +36,6 @@ class free_form_reader {
   // What next_char gives at the end of a line's data.
   static constexpr int LINE_END = -1;
 
-  bool read_common(int32_t& target);
-  bool read_common(real& target);
-  void end_common_value(size_t end);
   void store(real& target, float value);
   void take_line();
   void take_piece();
@@ -70,9 +66,6 @@ class free_form_reader {
   // floating-point flags, as every store does, and the later ones of the
   // read would find them the same.
   bool flags_checked_ = false;
-  // The floating-point flags as they were before the first real was
-  // converted, put back at the end.
-  std::optional<fp_flags_guard> kept_flags_;
   // How many more targets the last repeated value serves, and what it is;
   // its text stays in value_text_.
   int repeat_left_ = 0;
@@ -92,39 +85,5 @@ void free_form_read(line_source& source, Targets&... targets) {
   (reader.read(targets), ...);
   reader.finish();
 }
-
-// A line of three reals as the programs write them: three fields of 16
-// characters, each blanks and a value in the E layout or the fixed layout
-// that ends the field.  Gives the values that a free-form read of three
-// real targets takes from the line; false, with nothing given, for any
-// other line or a value that the conversion of the layout's digits cannot
-// take exactly.  The flags stay as they were.  With `as_written`, also
-// tells whether the line is, to the character, the record of these three
-// reals that a free-form write gives.
-bool read_written_reals(std::string_view line, float (&values)[3], bool* as_written = nullptr);
-
-// A line of plain integers: values of a sign or none and one to nine
-// decimal digits, separated by blanks and tabs, nothing else, at most 63
-// characters.  Gives the first `room` of its values in `values` (those a
-// free-form read of integer targets takes from it, in order) and how many
-// it holds; -1 for any other line.
-int read_plain_integers(std::string_view line, int32_t* values, int room);
-
-// A line already in memory, read as a whole input of one line; its errors
-// are READ errors of the file `name` the line came from.
-class single_line_source : public line_source {
- public:
-  single_line_source(std::string_view line, std::string_view name)
-      : line_(line), name_(name) {}
-  void begin_read() override {}
-  bool next_line(std::string_view* line) override;
-  void end_read() override {}
-  [[noreturn]] void read_error(int number) override;
-
- private:
-  std::string_view line_;
-  std::string_view name_;
-  bool taken_ = false;
-};
 
 }  // namespace ftx

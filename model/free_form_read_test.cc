@@ -1,9 +1,5 @@
 #include "model/free_form_read.h"
 
-#include "model/free_form_write.h"
-
-#include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,36 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/program_run.h"
+#include "model/test_lines.h"
 
 namespace ftx {
 namespace {
-
-struct read_failure {
-  int number;
-};
-
-// Lines in memory; counts what a read does with them, and turns a read
-// error into an exception.
-class test_lines : public line_source {
- public:
-  explicit test_lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  void begin_read() override { ++begins; }
-  bool next_line(std::string_view* line) override {
-    if (taken == lines_.size()) return false;
-    *line = lines_[taken++];
-    return true;
-  }
-  void end_read() override { ++ends; }
-  void read_error(int number) override { throw read_failure{number}; }
-
-  size_t taken = 0;
-  int begins = 0;
-  int ends = 0;
-
- private:
-  std::vector<std::string> lines_;
-};
 
 // The error number of reading the lines into `targets`, 0 when none.
 template <typename... Targets>
@@ -74,15 +44,18 @@ int32_t int_from(const std::string& line, int32_t start = 777) {
 struct three_reals_case {
   std::vector<std::string> lines;
   float first, second, third;
+  const char* name;
 };
 
-void PrintTo(const three_reals_case& c, std::ostream* os) {
-  for (const std::string& line : c.lines) *os << '[' << line << ']';
+std::string case_name(const ::testing::TestParamInfo<three_reals_case>& info) {
+  return info.param.name;
 }
 
-class three_reals : public ::testing::TestWithParam<three_reals_case> {};
+void PrintTo(const three_reals_case& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(three_reals, ServesTargetsAndLeavesTheNextLine) {
+class ThreeRealsTest : public ::testing::TestWithParam<three_reals_case> {};
+
+TEST_P(ThreeRealsTest, ServesTargetsAndLeavesTheNextLine) {
   const three_reals_case& c = GetParam();
   std::vector<std::string> lines = c.lines;
   lines.push_back("99");
@@ -101,68 +74,73 @@ TEST_P(three_reals, ServesTargetsAndLeavesTheNextLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ReadExamples, three_reals,
-    ::testing::Values(three_reals_case{{"1 2 3"}, 1, 2, 3},
-                      three_reals_case{{"1,2,3,4"}, 1, 2, 3},
-                      three_reals_case{{"1 , , 3"}, 1, 8, 3},
-                      three_reals_case{{",2", "3"}, 7, 2, 3},
-                      three_reals_case{{"2*5 6"}, 5, 5, 6},
-                      three_reals_case{{"3*"}, 7, 8, 9},
-                      three_reals_case{{"1/ 5"}, 1, 8, 9},
-                      three_reals_case{{"", "1", "2 3"}, 1, 2, 3},
-                      three_reals_case{{"1.5+3 0.5E1 -2"}, 1500, 5, -2}));
+    ReadExamples, ThreeRealsTest,
+    ::testing::Values(three_reals_case{{"1 2 3"}, 1, 2, 3, "BlankSeparated"},
+                      three_reals_case{{"1,2,3,4"}, 1, 2, 3, "CommaSeparatedOneLeft"},
+                      three_reals_case{{"1 , , 3"}, 1, 8, 3, "NullBetweenCommas"},
+                      three_reals_case{{",2", "3"}, 7, 2, 3, "LeadingComma"},
+                      three_reals_case{{"2*5 6"}, 5, 5, 6, "RepeatThenValue"},
+                      three_reals_case{{"3*"}, 7, 8, 9, "RepeatedNulls"},
+                      three_reals_case{{"1/ 5"}, 1, 8, 9, "SlashAfterFirst"},
+                      three_reals_case{{"", "1", "2 3"}, 1, 2, 3, "OverThreeLines"},
+                      three_reals_case{{"1.5+3 0.5E1 -2"}, 1500, 5, -2, "ExponentForms"}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Separators, three_reals,
-    ::testing::Values(three_reals_case{{"1\t2\t\t3"}, 1, 2, 3},
-                      three_reals_case{{"  ", "", "\t1", "2", "3 4"}, 1, 2, 3},
-                      three_reals_case{{"1,,2"}, 1, 8, 2},
-                      three_reals_case{{"1, ,2"}, 1, 8, 2},
-                      three_reals_case{{"1 ,2 ,3"}, 1, 2, 3},
-                      three_reals_case{{"1 ,,3"}, 1, 8, 3},
+    Separators, ThreeRealsTest,
+    ::testing::Values(three_reals_case{{"1\t2\t\t3"}, 1, 2, 3, "Tabs"},
+                      three_reals_case{{"  ", "", "\t1", "2", "3 4"}, 1, 2, 3,
+                                       "BlankLinesPassedOver"},
+                      three_reals_case{{"1,,2"}, 1, 8, 2, "TwoCommas"},
+                      three_reals_case{{"1, ,2"}, 1, 8, 2, "CommaBlankComma"},
+                      three_reals_case{{"1 ,2 ,3"}, 1, 2, 3, "BlankBeforeComma"},
+                      three_reals_case{{"1 ,,3"}, 1, 8, 3, "BlankCommaComma"},
                       // A line end is a blank: a comma after it belongs to it.
-                      three_reals_case{{"1", ",2,", "3"}, 1, 2, 3},
-                      three_reals_case{{"1,", ",3"}, 1, 8, 3},
-                      three_reals_case{{", , ,"}, 7, 8, 9},
-                      three_reals_case{{"/"}, 7, 8, 9},
-                      three_reals_case{{"1,/ 2"}, 1, 8, 9},
-                      three_reals_case{{"1 2/"}, 1, 2, 9},
-                      three_reals_case{{"1", "/"}, 1, 8, 9}));
+                      three_reals_case{{"1", ",2,", "3"}, 1, 2, 3, "CommaAfterLineEnd"},
+                      three_reals_case{{"1,", ",3"}, 1, 8, 3, "CommaLineEndComma"},
+                      three_reals_case{{", , ,"}, 7, 8, 9, "CommasOnly"},
+                      three_reals_case{{"/"}, 7, 8, 9, "SlashAlone"},
+                      three_reals_case{{"1,/ 2"}, 1, 8, 9, "CommaSlash"},
+                      three_reals_case{{"1 2/"}, 1, 2, 9, "SlashAfterSecond"},
+                      three_reals_case{{"1", "/"}, 1, 8, 9, "SlashOnNextLine"}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Repeats, three_reals,
-    ::testing::Values(three_reals_case{{"3*1.5"}, 1.5, 1.5, 1.5},
-                      three_reals_case{{"2*5/"}, 5, 5, 9},
-                      three_reals_case{{"2*/ 4"}, 7, 8, 9},
-                      three_reals_case{{"2*,3"}, 7, 8, 3},
-                      three_reals_case{{"2* ,3"}, 7, 8, 3},
-                      three_reals_case{{"1*2", "2*3"}, 2, 3, 3},
+    Repeats, ThreeRealsTest,
+    ::testing::Values(three_reals_case{{"3*1.5"}, 1.5, 1.5, 1.5, "ThreeTimes"},
+                      three_reals_case{{"2*5/"}, 5, 5, 9, "TwiceThenSlash"},
+                      three_reals_case{{"2*/ 4"}, 7, 8, 9, "NullsThenSlash"},
+                      three_reals_case{{"2*,3"}, 7, 8, 3, "NullsThenComma"},
+                      three_reals_case{{"2* ,3"}, 7, 8, 3, "NullsBlankComma"},
+                      three_reals_case{{"1*2", "2*3"}, 2, 3, 3, "OverTwoLines"},
                       // Directly after the asterisk a line end ends a null
                       // value; it is not passed over.
-                      three_reals_case{{"2*", "4"}, 7, 8, 4},
-                      three_reals_case{{"+2*4 1"}, 4, 4, 1},
-                      three_reals_case{{"#2*4 1"}, 4, 4, 1},
-                      three_reals_case{{"4*1"}, 1, 1, 1}));
+                      three_reals_case{{"2*", "4"}, 7, 8, 4, "NullsAtLineEnd"},
+                      three_reals_case{{"+2*4 1"}, 4, 4, 1, "SignedCount"},
+                      three_reals_case{{"#2*4 1"}, 4, 4, 1, "RadixFormCount"},
+                      three_reals_case{{"4*1"}, 1, 1, 1, "MoreThanTheTargets"}),
+    case_name);
 
 // Quoted texts only give null values to numeric targets when they are empty,
 // but they must be passed over correctly.
 INSTANTIATE_TEST_SUITE_P(
-    EmptyQuotedTexts, three_reals,
-    ::testing::Values(three_reals_case{{"1 '' 3"}, 1, 8, 3},
-                      three_reals_case{{"'',2,3"}, 7, 2, 3},
+    EmptyQuotedTexts, ThreeRealsTest,
+    ::testing::Values(three_reals_case{{"1 '' 3"}, 1, 8, 3, "Between"},
+                      three_reals_case{{"'',2,3"}, 7, 2, 3, "First"},
                       // Across a line end a text goes on with the second
                       // character of the next line.
-                      three_reals_case{{"1 '", "x' 3"}, 1, 8, 3},
-                      three_reals_case{{"1 '", "'' 3"}, 1, 8, 3},
-                      three_reals_case{{"1 '", "", "x' 3"}, 1, 8, 3},
+                      three_reals_case{{"1 '", "x' 3"}, 1, 8, 3, "OverALineEnd"},
+                      three_reals_case{{"1 '", "'' 3"}, 1, 8, 3, "DoubledOverALineEnd"},
+                      three_reals_case{{"1 '", "", "x' 3"}, 1, 8, 3, "OverAnEmptyLine"},
                       // The character after the closing apostrophe is the
                       // separator, whatever it is.
-                      three_reals_case{{"1 ''x3 4"}, 1, 8, 3},
-                      three_reals_case{{"1 ''/ 3"}, 1, 8, 9},
-                      three_reals_case{{"1 ''", ",3"}, 1, 8, 3},
-                      three_reals_case{{"2*'' 3"}, 7, 8, 3}));
+                      three_reals_case{{"1 ''x3 4"}, 1, 8, 3, "AnyCharacterSeparates"},
+                      three_reals_case{{"1 ''/ 3"}, 1, 8, 9, "SlashSeparates"},
+                      three_reals_case{{"1 ''", ",3"}, 1, 8, 3, "LineEndSeparates"},
+                      three_reals_case{{"2*'' 3"}, 7, 8, 3, "Repeated"}),
+    case_name);
 
-TEST(FreeFormRead, ReadsTargetByTargetOverLines) {
+TEST(FreeFormReadTest, ReadsTargetByTargetOverLines) {
   // A facet record of five node numbers, continued on a second line.
   test_lines source({"          5           1           1           2           3           4",
                      "           5", "3 1 7 8 9"});
@@ -188,7 +166,7 @@ TEST(FreeFormRead, ReadsTargetByTargetOverLines) {
   EXPECT_EQ(source.ends, 2);
 }
 
-TEST(FreeFormRead, SlashEndsTheReadAndLeavesTheNextLine) {
+TEST(FreeFormReadTest, SlashEndsTheReadAndLeavesTheNextLine) {
   test_lines source({"5/", "6"});
   int32_t first = 0, second = 0;
   free_form_read(source, first);
@@ -197,7 +175,7 @@ TEST(FreeFormRead, SlashEndsTheReadAndLeavesTheNextLine) {
   EXPECT_EQ(second, 6);
 }
 
-TEST(FreeFormRead, RepeatEndsWithTheRead) {
+TEST(FreeFormReadTest, RepeatEndsWithTheRead) {
   test_lines source({"3*4", "5"});
   int32_t a = 0, b = 0;
   free_form_read(source, a);
@@ -206,7 +184,7 @@ TEST(FreeFormRead, RepeatEndsWithTheRead) {
   EXPECT_EQ(b, 5);
 }
 
-TEST(FreeFormRead, MixedTargetsShareARepeatedValue) {
+TEST(FreeFormReadTest, MixedTargetsShareARepeatedValue) {
   test_lines source({"2*20"});
   int32_t count = 0;
   real length = 0.0f;
@@ -215,7 +193,7 @@ TEST(FreeFormRead, MixedTargetsShareARepeatedValue) {
   EXPECT_EQ(length.value(), 20.0f);
 }
 
-TEST(FreeFormRead, ReadWithoutTargetsUsesOneLine) {
+TEST(FreeFormReadTest, ReadWithoutTargetsUsesOneLine) {
   test_lines source({"1 2", "3"});
   free_form_read(source);
   EXPECT_EQ(source.taken, 1u);
@@ -228,7 +206,7 @@ struct integer_case {
   int error;
 };
 
-TEST(FreeFormRead, IntegerValues) {
+TEST(FreeFormReadTest, IntegerValues) {
   const integer_case cases[] = {
       {"0", 0, 0},
       {"-0", 0, 0},
@@ -282,7 +260,7 @@ TEST(FreeFormRead, IntegerValues) {
   }
 }
 
-TEST(FreeFormRead, RealValuesThroughTheReader) {
+TEST(FreeFormReadTest, RealValuesThroughTheReader) {
   // The conversion itself is tested with parse_real; here the reader hands
   // the value's text over whole and stores the result.
   real a = 1.0f, b = 1.0f, c = 1.0f;
@@ -302,7 +280,7 @@ struct error_case {
   int error;
 };
 
-TEST(FreeFormRead, ErrorsOfIntegerTargets) {
+TEST(FreeFormReadTest, ErrorsOfIntegerTargets) {
   const error_case cases[] = {
       {{}, 6501},
       {{"1 2"}, 6501},
@@ -345,7 +323,7 @@ TEST(FreeFormRead, ErrorsOfIntegerTargets) {
   }
 }
 
-TEST(FreeFormRead, ErrorsOfRealTargets) {
+TEST(FreeFormReadTest, ErrorsOfRealTargets) {
   const error_case cases[] = {
       {{}, 6501},
       {{"1.5"}, 6501},
@@ -364,7 +342,7 @@ TEST(FreeFormRead, ErrorsOfRealTargets) {
   }
 }
 
-TEST(FreeFormRead, ValuesLongerThanTheStore) {
+TEST(FreeFormReadTest, ValuesLongerThanTheStore) {
   const std::string longest = std::string(MAX_VALUE_LENGTH - 1, '0') + "7";
   const std::string too_long = std::string(MAX_VALUE_LENGTH, '0') + "7";
   int32_t number = 0;
@@ -384,7 +362,7 @@ TEST(FreeFormRead, ValuesLongerThanTheStore) {
             6504);
 }
 
-TEST(FreeFormRead, IntegersRoundTripAsDecimal) {
+TEST(FreeFormReadTest, IntegersRoundTripAsDecimal) {
   std::mt19937 random(12345);
   std::vector<int32_t> values = {0, 1, -1, INT32_MAX, -INT32_MAX, 10, -100};
   for (int i = 0; i < 20000; ++i) values.push_back(static_cast<int32_t>(random()));
@@ -455,7 +433,7 @@ void expect_plain_as_scanned(const std::string& text) {
   }
 }
 
-TEST(FreeFormRead, PlainValuesReadAsTheScannerReadsThem) {
+TEST(FreeFormReadTest, PlainValuesReadAsTheScannerReadsThem) {
   const char* const texts[] = {
       // Integers: ten digits and the limits, signs, leading zeros.
       "7", "-7", "+7", "2147483647", "-2147483647", "2147483648", "9999999999", "0000000012",
@@ -498,7 +476,7 @@ TEST(FreeFormRead, PlainValuesReadAsTheScannerReadsThem) {
   }
 }
 
-TEST(FreeFormRead, PlainValuesOverLinesAndFields) {
+TEST(FreeFormReadTest, PlainValuesOverLinesAndFields) {
   // A node record and a facet record as they are written, values ending the
   // line, and a value after more blanks than one look takes.
   test_lines source({"      -1.000000    0.000000E+00   4.999294",
@@ -520,312 +498,6 @@ TEST(FreeFormRead, PlainValuesOverLinesAndFields) {
   EXPECT_EQ(a, 12);
   EXPECT_EQ(b, -3);
   EXPECT_EQ(source.taken, 4u);
-}
-
-// single_line_source, in a run: its errors are I/O error stops of a READ of
-// the file the line came from.
-int32_t line_values[3];
-
-void read_three_from_line() {
-  single_line_source line("4 2,1", "GARBAGE.FIL");
-  free_form_read(line, line_values[0], line_values[1], line_values[2]);
-}
-
-void read_four_from_line() {
-  single_line_source line("4 2,1", "GARBAGE.FIL");
-  int32_t fourth = 0;
-  free_form_read(line, line_values[0], line_values[1], line_values[2], fourth);
-}
-
-// A line of three reals as the programs write them gives, in one pass,
-// the values of a read of three real targets; any other line is left to
-// the read.
-TEST(WrittenReals, GiveWhatTheReadGives) {
-  std::mt19937 random(11);
-  auto field = [&] {
-    std::string f;
-    if (random() % 2) {
-      f = "   -d.ddddddE-dd";
-      if (random() % 2) f[13] = '+';
-      // Exponents mostly below 20, some beyond the exact conversion.
-      if (random() % 5) f[14] = char('0' + random() % 2);
-    } else {
-      // The fixed layout, one to seven digits before the point.
-      size_t whole = 1 + random() % 7;
-      f = std::string(8 - whole, ' ') + "-" + std::string(whole, 'd') + ".dddddd";
-    }
-    for (char& c : f)
-      if (c == 'd') c = char('0' + random() % 10);
-    if (random() % 2) f[f.find_first_not_of(' ')] = ' ';
-    return f;
-  };
-  std::vector<std::string> lines = {
-      "    2.673797E-02    0.000000E+00    3.574595E-05",
-      "   -0.000000E+00   -1.000000E+00   -9.999999E+99",
-      "    3.402823E+38    3.402824E+38    1.401298E-45",
-      // Beside the layout: a plus sign, a D, fields of other widths, and
-      // values the read refuses.
-      "   +2.673797E-02    0.000000E+00    3.574595E-05",
-      "    2.673797D-02    0.000000E+00    3.574595E-05",
-      "   2.673797E-02     0.000000E+00    3.574595E-05",
-      "    2.673797E-02    0.000000E+00    3.574595E-5 ",
-      "    2.673797E-02    0.000000E+00    3.574595E-055",
-      "    2.673797E-02    0.0000x0E+00    3.574595E-05",
-      "    2.673797E-02    0.000000E+00,   3.574595E-05",
-      "    2.673797E-02        1.16003     3.574595E-05",
-      "    2.673797E-02       1.1600321    3.574595E-05",
-      "    2.673797E-02       -.1160032    3.574595E-05",
-      "    2.673797E-02 12345678.000000    3.574595E-05",
-      "    2.673797E-02 +1234567.000000    3.574595E-05",
-      // In the layout too: a tab among the blanks, a lower-case e.
-      "\t   2.673797E-02    0.000000E+00    3.574595E-05",
-      "    2.673797e-02    0.000000E+00    3.574595E-05",
-  };
-  for (int i = 0; i < 3000; ++i) lines.push_back(field() + field() + field());
-  int taken = 0;
-  for (const std::string& line : lines) {
-    real read[3];
-    test_lines source({line});
-    int error = 0;
-    try {
-      free_form_read(source, read[0], read[1], read[2]);
-    } catch (const read_failure& failure) {
-      error = failure.number;
-    }
-    float values[3] = {7, 7, 7};
-    if (!read_written_reals(line, values)) {
-      EXPECT_EQ(values[0], 7.0f) << line;
-      continue;
-    }
-    ++taken;
-    EXPECT_EQ(error, 0) << line;
-    for (int k = 0; k < 3; ++k) {
-      uint32_t given, expected;
-      std::memcpy(&given, &values[k], 4);
-      float r = read[k].value();
-      std::memcpy(&expected, &r, 4);
-      EXPECT_EQ(given, expected) << line << " value " << k;
-    }
-  }
-  EXPECT_GT(taken, 1000);
-  float values[3];
-  EXPECT_TRUE(read_written_reals(lines[0], values));
-  EXPECT_FALSE(read_written_reals(lines[1], values));  // 9.999999E+99 is left to the read
-  for (size_t k = 3; k < 15; ++k) EXPECT_FALSE(read_written_reals(lines[k], values)) << lines[k];
-  for (size_t k = 15; k < 17; ++k) EXPECT_TRUE(read_written_reals(lines[k], values)) << lines[k];
-}
-
-// The record a write gives for three reals, as a line.
-class one_record : public record_sink {
- public:
-  void write_record(std::string_view record) override { text.assign(record); }
-  std::string text;
-};
-
-std::string written_record(float x, float y, float z) {
-  one_record sink;
-  free_form_write(sink, {real::exactly(x), real::exactly(y), real::exactly(z)});
-  return sink.text;
-}
-
-// A line that is the record of its own values, as read_written_reals says
-// it is, is to the character what a write of those values gives; and the
-// records that writes give are mostly found to be so.
-TEST(WrittenReals, KnowTheRecordsWrittenAsTheyAreRead) {
-  std::mt19937 random(3);
-  auto any_float = [&] {
-    switch (random() % 4) {
-      case 0: {  // every pattern of a finite float
-        uint32_t bits = random();
-        float f = std::bit_cast<float>(bits);
-        return std::isfinite(f) ? f : 1.5f;
-      }
-      case 1:  // near powers of ten
-        return float(std::pow(10.0, int(random() % 76) - 37)) *
-               (1.0f + float(int(random() % 9) - 4) * 1e-7f);
-      case 2:  // near powers of two
-        return std::ldexp(1.0f + float(int(random() % 9) - 4) * 1.2e-7f, int(random() % 250) - 124);
-      default:  // the sizes of models
-        return float(int(random() % 2000001) - 1000000) / 997.0f;
-    }
-  };
-  int as_written_count = 0;
-  for (int i = 0; i < 20000; ++i) {
-    std::string line = written_record(any_float(), any_float(), any_float());
-    float values[3];
-    bool as_written = false;
-    if (!read_written_reals(line, values, &as_written)) continue;
-    if (!as_written) continue;
-    ++as_written_count;
-    EXPECT_EQ(written_record(values[0], values[1], values[2]), line);
-  }
-  EXPECT_GT(as_written_count, 3000);
-
-  // Texts of the layouts that no write gave, and their neighbours.
-  auto field = [&] {
-    std::string f;
-    if (random() % 2) {
-      f = "   -d.ddddddE-dd";
-      if (random() % 2) f[13] = '+';
-      f[14] = char('0' + random() % 4);
-    } else {
-      size_t whole = 1 + random() % 7;
-      f = std::string(8 - whole, ' ') + "-" + std::string(whole, 'd') + ".dddddd";
-    }
-    for (char& c : f)
-      if (c == 'd') c = char('0' + (random() % 3 ? random() % 10 : 0));
-    if (random() % 2) f[f.find_first_not_of(' ')] = ' ';
-    return f;
-  };
-  for (int i = 0; i < 20000; ++i) {
-    std::string line = field() + field() + field();
-    float values[3];
-    bool as_written = false;
-    if (read_written_reals(line, values, &as_written) && as_written) {
-      EXPECT_EQ(written_record(values[0], values[1], values[2]), line);
-    }
-  }
-  float values[3];
-  bool as_written = true;
-  const char* const not_as_written[] = {
-      "   -0.000000E+00    1.000000E-01    2.000000E-01",  // a zero with a sign
-      "    5.000000E+00    1.000000E-01    2.000000E-01",  // E where the fixed layout goes
-      "    0.500000E+00    1.500000E-01    2.000000E-01",  // a first digit 0
-      "       12.345678    1.500000E-01    2.000000E-01",  // an eighth digit
-      "    1.000000E-05    1.500000E-01    2.000000E-01",  // a power of ten
-  };
-  for (const char* line : not_as_written) {
-    EXPECT_TRUE(read_written_reals(line, values, &as_written)) << line;
-    EXPECT_FALSE(as_written) << line;
-  }
-  EXPECT_TRUE(read_written_reals("    2.673797E-02    0.000000E+00        1.160032", values,
-                                 &as_written));
-  EXPECT_TRUE(as_written);
-}
-
-// A line is found as written only when its bytes are the record that a
-// write of the values read gives; a lower-case e or a tab among the blanks
-// is read the same, but is not that record.
-TEST(WrittenReals, AsWrittenOnlyForTheWritersOwnBytes) {
-  struct written_case {
-    const char* line;
-    bool as_written;
-  };
-  const written_case cases[] = {
-      {"    5.000000E-01    0.000000E+00    0.000000E+00", true},
-      {"    5.000000e-01    0.000000E+00    0.000000E+00", false},
-      {"    5.000000E-01    0.000000E+00    0.000000e+00", false},
-      {"\t\t\t 0.000000E+00    2.500000E-01    0.000000E+00", false},
-      {"    2.500000E-01\t   0.000000E+00    0.000000E+00", false},
-      {"   -2.500000E-01    0.000000E+00  \t 0.000000E+00", false},
-      {"    2.673797E-02    0.000000E+00        1.160032", true},
-      {"    2.673797E-02    0.000000E+00\t       1.160032", false},
-      {"    2.673797E-02    0.000000E+00    \t   1.160032", false},
-      {"    2.673797E-02    0.000000E+00   \t   -1.160032", false},
-      {"    2.673797E-02    0.000000E+00       -1.160032", true},
-  };
-  for (const written_case& c : cases) {
-    float values[3];
-    bool as_written = !c.as_written;
-    ASSERT_TRUE(read_written_reals(c.line, values, &as_written)) << c.line;
-    EXPECT_EQ(as_written, c.as_written) << c.line;
-    if (as_written) {
-      EXPECT_EQ(written_record(values[0], values[1], values[2]), c.line);
-    }
-  }
-
-  // Records as written, with a few characters changed to those that a read
-  // of the layout takes or nearly takes.
-  std::mt19937 random(11);
-  const char changes[] = " \t\t\teEdD+-.0123456789";
-  int read_count = 0, as_written_count = 0;
-  for (int i = 0; i < 30000; ++i) {
-    auto any = [&] {
-      float f = std::bit_cast<float>(uint32_t(random()));
-      return random() % 2 && std::isfinite(f) ? f
-                                              : float(int(random() % 20001) - 10000) / 37.0f;
-    };
-    std::string line = written_record(any(), any(), any());
-    for (int n = 1 + int(random() % 3); n > 0; --n)
-      line[random() % line.size()] = changes[random() % (sizeof changes - 1)];
-    float values[3];
-    bool as_written = false;
-    if (!read_written_reals(line, values, &as_written)) continue;
-    ++read_count;
-    if (!as_written) continue;
-    ++as_written_count;
-    EXPECT_EQ(written_record(values[0], values[1], values[2]), line);
-  }
-  EXPECT_GT(read_count, 2000);
-  EXPECT_GT(as_written_count, 1000);
-}
-
-// A line of plain integers gives, in one pass, the values that a read of
-// integer targets takes from it; any other line is left to the read.
-TEST(PlainIntegers, GiveWhatTheReadGives) {
-  std::mt19937 random(5);
-  const char* const separators[] = {" ", "  ", "\t", "       ", " \t "};
-  const char* const others[] = {",", "/", "*", "x", "+", "-", "1-2", "1234567890", "2*3"};
-  std::vector<std::string> lines = {"4 2       34972       34973       34977       34976",
-                                    "           4           1         801         802",
-                                    " -7 +8 999999999 -999999999 0 -0", "", "   ", "5"};
-  for (int i = 0; i < 4000; ++i) {
-    std::string line = random() % 2 ? " " : "";
-    int values = 1 + int(random() % 9);
-    for (int v = 0; v < values; ++v) {
-      if (v) line += separators[random() % 5];
-      if (random() % 40 == 0) {
-        line += others[random() % 9];
-        continue;
-      }
-      int sign = int(random() % 6);
-      if (sign == 0) line += '-';
-      if (sign == 1) line += '+';
-      int digits = 1 + int(random() % 9);
-      for (int d = 0; d < digits; ++d) line += char('0' + random() % 10);
-    }
-    if (random() % 4 == 0) line += separators[random() % 5];
-    lines.push_back(line);
-  }
-  int taken = 0;
-  for (const std::string& line : lines) {
-    int32_t values[16];
-    int count = read_plain_integers(line, values, 16);
-    if (count < 0) continue;
-    ++taken;
-    std::vector<int32_t> read(size_t(count), 77);
-    test_lines source({line});
-    free_form_reader reader(source);
-    for (int32_t& target : read) reader.read(target);
-    reader.finish();
-    EXPECT_EQ(source.taken, 1u) << line;
-    for (int k = 0; k < std::min(count, 16); ++k) EXPECT_EQ(values[k], read[size_t(k)]) << line;
-  }
-  EXPECT_GT(taken, 2000);
-  int32_t values[16];
-  EXPECT_EQ(read_plain_integers(lines[0], values, 16), 6);
-  EXPECT_EQ(read_plain_integers(lines[2], values, 16), 6);
-  EXPECT_EQ(read_plain_integers("   ", values, 16), 0);
-  const std::string too_long(64, '1');
-  for (const char* line : {"1,2", "1 /", "3*4", "1 - 2", "1 +", "12345678901", "1 2x",
-                           "1234567890", too_long.c_str()})
-    EXPECT_EQ(read_plain_integers(line, values, 16), -1) << line;
-}
-
-TEST(SingleLineSource, ReadsItsLineAsAWholeInput) {
-  testing::memory_platform sys;
-  testing::run_result result = testing::run_in_memory(sys, read_three_from_line);
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(line_values[0], 4);
-  EXPECT_EQ(line_values[1], 2);
-  EXPECT_EQ(line_values[2], 1);
-
-  testing::memory_platform short_sys;
-  result = testing::run_in_memory(short_sys, read_four_from_line);
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.error_output.find("run-time error F6501: READ(GARBAGE.FIL)"),
-            std::string::npos)
-      << result.error_output;
 }
 
 }  // namespace

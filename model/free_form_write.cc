@@ -6,9 +6,6 @@
 
 namespace ftx {
 
-static_assert(INTEGER_FIELD_WIDTH == MAX_INTEGER_TEXT && REAL_FIELD_WIDTH == MAX_REAL_TEXT,
-              "a number's text fills its field when it is longest");
-
 free_form_writer::free_form_writer(record_sink& sink) : sink_(sink) {}
 
 void free_form_writer::put_pending_blank() {
@@ -80,7 +77,7 @@ free_form_writer& free_form_writer::item(std::string_view text) {
 
 void free_form_writer::end() { end_record(); }
 
-void ff_item::add_to(free_form_writer& writer) const {
+void free_form_item::add_to(free_form_writer& writer) const {
   switch (kind_) {
     case item_kind::integer:
       writer.item(integer_);
@@ -94,9 +91,9 @@ void ff_item::add_to(free_form_writer& writer) const {
   }
 }
 
-void free_form_write_in_records(record_sink& sink, std::span<const ff_item> items) {
+void free_form_write_in_records(record_sink& sink, std::span<const free_form_item> items) {
   free_form_writer writer(sink);
-  for (const ff_item& one : items) one.add_to(writer);
+  for (const free_form_item& one : items) one.add_to(writer);
   writer.end();
 }
 

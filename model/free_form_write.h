@@ -19,8 +19,6 @@
 
 namespace ftx {
 
-inline constexpr int INTEGER_FIELD_WIDTH = 11;
-inline constexpr int REAL_FIELD_WIDTH = 15;
 inline constexpr int FREE_FORM_ROOM = 79;
 
 // One write: add the items in order, then end().  Builds each record in
@@ -50,32 +48,32 @@ class free_form_writer {
   bool last_numeric_ = false;
 };
 
-class ff_item;
+class free_form_item;
 
 // Writes `items` as one free-form write.  (Defined below.)
-inline void free_form_write(record_sink& sink, std::initializer_list<ff_item> items);
-inline void free_form_write(record_sink& sink, std::span<const ff_item> items);
+inline void free_form_write(record_sink& sink, std::initializer_list<free_form_item> items);
+inline void free_form_write(record_sink& sink, std::span<const free_form_item> items);
 
 // An item of a one-call write.  A float is a real item; wider floating
 // types must be stored into a real first.  Small, so that the list of a
 // write is built in a few stores.
-class ff_item {
+class free_form_item {
  public:
-  ff_item(int32_t value) : integer_(value), kind_(item_kind::integer) {}
-  ff_item(real value) : real_(value.value()), kind_(item_kind::real) {}
-  ff_item(float value) : real_(value), kind_(item_kind::real) {}
+  free_form_item(int32_t value) : integer_(value), kind_(item_kind::integer) {}
+  free_form_item(real value) : real_(value.value()), kind_(item_kind::real) {}
+  free_form_item(float value) : real_(value), kind_(item_kind::real) {}
   // Texts are shorter than 2^32 characters.
-  ff_item(std::string_view text)
+  free_form_item(std::string_view text)
       : text_(text.data()), length_(static_cast<uint32_t>(text.size())), kind_(item_kind::text) {}
-  ff_item(const char* text) : ff_item(std::string_view(text)) {}
-  ff_item(double) = delete;
-  ff_item(long double) = delete;
+  free_form_item(const char* text) : free_form_item(std::string_view(text)) {}
+  free_form_item(double) = delete;
+  free_form_item(long double) = delete;
 
   void add_to(free_form_writer& writer) const;
 
  private:
-  friend void free_form_write(record_sink& sink, std::span<const ff_item> items);
-  static int put_in_one_record(std::span<const ff_item> items, char* record);
+  friend void free_form_write(record_sink& sink, std::span<const free_form_item> items);
+  static int put_in_one_record(std::span<const free_form_item> items, char* record);
   // The most items that put_in_one_record takes.
   static constexpr size_t MAX_ONE_RECORD_ITEMS = 8;
 
@@ -100,7 +98,7 @@ class ff_item {
 // known, so the columns of every item are known too and only the numbers
 // are left to put.  The kinds and the columns are kept in arrays of their
 // own so that they stay known across the calls that put the numbers.
-[[gnu::always_inline]] inline int ff_item::put_in_one_record(std::span<const ff_item> items,
+[[gnu::always_inline]] inline int free_form_item::put_in_one_record(std::span<const free_form_item> items,
                                                              char* record) {
   if (items.size() > MAX_ONE_RECORD_ITEMS) return -1;
   // Where each item ends, the leading blank counted.  An item of width w
@@ -112,7 +110,7 @@ class ff_item {
   bool last_numeric = false;
 #pragma GCC unroll 8
   for (size_t i = 0; i < items.size(); ++i) {
-    const ff_item& one = items[i];
+    const free_form_item& one = items[i];
     kinds[i] = one.kind_;
     if (one.kind_ == item_kind::text) {
       if (one.length_ >= FREE_FORM_ROOM) return -1;
@@ -129,7 +127,7 @@ class ff_item {
   int at = 1;
 #pragma GCC unroll 8
   for (size_t i = 0; i < items.size(); ++i) {
-    const ff_item& one = items[i];
+    const free_form_item& one = items[i];
     if (kinds[i] == item_kind::text) {
       std::memcpy(record + at, one.text_, one.length_);
     } else {
@@ -147,12 +145,12 @@ class ff_item {
 }
 
 // Writes `items` item by item through a free_form_writer.
-void free_form_write_in_records(record_sink& sink, std::span<const ff_item> items);
+void free_form_write_in_records(record_sink& sink, std::span<const free_form_item> items);
 
 [[gnu::always_inline]] inline void free_form_write(record_sink& sink,
-                                                  std::span<const ff_item> items) {
+                                                  std::span<const free_form_item> items) {
   char record[1 + FREE_FORM_ROOM];
-  int length = ff_item::put_in_one_record(items, record);
+  int length = free_form_item::put_in_one_record(items, record);
   if (length >= 0) [[likely]]
     sink.write_record(std::string_view(record, static_cast<size_t>(length)));
   else
@@ -160,8 +158,8 @@ void free_form_write_in_records(record_sink& sink, std::span<const ff_item> item
 }
 
 [[gnu::always_inline]] inline void free_form_write(record_sink& sink,
-                                                  std::initializer_list<ff_item> items) {
-  free_form_write(sink, std::span<const ff_item>(items.begin(), items.size()));
+                                                  std::initializer_list<free_form_item> items) {
+  free_form_write(sink, std::span<const free_form_item>(items.begin(), items.size()));
 }
 
 }  // namespace ftx

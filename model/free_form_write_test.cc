@@ -18,16 +18,18 @@ class recording_sink : public record_sink {
 std::string blanks(int count) { return std::string(count, ' '); }
 
 // `text` right-aligned in `width` columns.
-std::string field(const std::string& text, int width) { return blanks(width - int(text.size())) + text; }
+std::string field(const std::string& text, int width) {
+  return blanks(width - int(text.size())) + text;
+}
 std::string integer_field(const std::string& text) { return field(text, INTEGER_FIELD_WIDTH); }
 std::string real_field(const std::string& text) { return field(text, REAL_FIELD_WIDTH); }
 
 // A text item of a string that outlives the write.
-ff_item text(const std::string& characters) { return std::string_view(characters); }
+free_form_item text(const std::string& characters) { return std::string_view(characters); }
 
 struct write_case {
   const char* name;
-  std::vector<ff_item> items;
+  std::vector<free_form_item> items;
   std::vector<std::string> records;
 };
 
@@ -75,7 +77,8 @@ TEST(FreeFormWriteTest, Records) {
       {"number, text, number", {1, "A", 2}, {" " + integer_field("1") + "A" + integer_field("2")}},
       {"an empty text ends the numbers", {1, "", 2},
        {" " + integer_field("1") + integer_field("2")}},
-      {"integer and real", {3, 0.25f}, {" " + integer_field("3") + " " + real_field("2.500000E-01")}},
+      {"integer and real", {3, 0.25f},
+       {" " + integer_field("3") + " " + real_field("2.500000E-01")}},
       {"eight items", {"A", 1, "B", 2, "C", 3, "D", 4},
        {" A" + integer_field("1") + "B" + integer_field("2") + "C" + integer_field("3") + "D" +
         integer_field("4")}},
@@ -86,7 +89,7 @@ TEST(FreeFormWriteTest, Records) {
   for (const write_case& c : cases) {
     recording_sink sink;
     free_form_writer writer(sink);
-    for (const ff_item& item : c.items) item.add_to(writer);
+    for (const free_form_item& item : c.items) item.add_to(writer);
     writer.end();
     EXPECT_EQ(sink.records, c.records) << c.name;
     // The one-call write, which puts a write that fits one record on its

@@ -4,6 +4,7 @@
 
 #include "model/free_form_read.h"
 #include "model/stop.h"
+#include "model/written_records.h"
 
 namespace ftx {
 

@@ -20,6 +20,7 @@
 
 #include "model/arith.h"
 #include "model/free_form_read.h"
+#include "model/single_line_source.h"
 #include "model/stream.h"
 
 namespace ftx {

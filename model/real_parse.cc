@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/arith.h"
-#include "model/free_form_read.h"
+#include "model/number_chars.h"
 
 namespace ftx {
 
@@ -47,9 +47,6 @@ bool exact_double(uint64_t significand, int scale, double* nearest) {
   *nearest = scale < 0 ? exact / POWERS_OF_TEN[-scale] : exact * POWERS_OF_TEN[scale];
   return true;
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
 
 // The double nearest to significand * 10^scale (a significand of at most
 // COUNTED_DIGITS digits, a scale well inside the range of a double).  When

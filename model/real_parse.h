@@ -9,6 +9,8 @@
 
 namespace ftx {
 
+inline constexpr int MAX_REAL_TEXT_LENGTH = 100;
+
 // Converts `text` (an optional sign; decimal digits with at most one point;
 // optionally an exponent after E or D in either case, or after a bare
 // sign) to the nearest single-precision value.  Only the first 18

@@ -10,21 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/test_lines.h"
+
 namespace ftx {
 namespace {
-
-struct conversion_failure {
-  int number;
-};
-
-// parse_real takes no lines; it only reports its errors.
-class error_only_source : public line_source {
- public:
-  void begin_read() override {}
-  bool next_line(std::string_view*) override { return false; }
-  void end_read() override {}
-  void read_error(int number) override { throw conversion_failure{number}; }
-};
 
 // The bits of the value `text` reads as, or the error number.
 struct outcome {
@@ -34,13 +23,14 @@ struct outcome {
 };
 
 outcome convert(const std::string& text) {
-  error_only_source source;
+  // parse_real takes no lines; it only reports its errors.
+  test_lines source({});
   try {
     float value = parse_real(text, source);
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return {bits, 0};
-  } catch (const conversion_failure& failure) {
+  } catch (const read_failure& failure) {
     return {0, failure.number};
   }
 }
@@ -70,7 +60,7 @@ struct real_case {
   outcome expected;
 };
 
-TEST(ParseReal, FormsOfRealValues) {
+TEST(RealParseTest, FormsOfRealValues) {
   const real_case cases[] = {
       {"20", value(20.0f)},
       {"1.5", value(1.5f)},
@@ -123,7 +113,7 @@ TEST(ParseReal, FormsOfRealValues) {
   for (const real_case& c : cases) EXPECT_EQ(convert(c.text), c.expected) << c.text;
 }
 
-TEST(ParseReal, Range) {
+TEST(RealParseTest, Range) {
   const float subnormal_min = std::numeric_limits<float>::denorm_min();
   const real_case cases[] = {
       {"3.4028234E+38", value(FLT_MAX)},
@@ -152,7 +142,7 @@ TEST(ParseReal, Range) {
   for (const real_case& c : cases) EXPECT_EQ(convert(c.text), c.expected) << c.text;
 }
 
-TEST(ParseReal, CountsEighteenSignificantDigits) {
+TEST(RealParseTest, CountsEighteenSignificantDigits) {
   const real_case cases[] = {
       // 1 + 2^-24 lies halfway between 1 and the next single: a text a
       // little above it reaches the double as that tie, which goes to even.
@@ -177,7 +167,7 @@ TEST(ParseReal, CountsEighteenSignificantDigits) {
   EXPECT_EQ(convert("1." + std::string(99, '0')), error(6103));
 }
 
-TEST(ParseReal, NineDigitTextsOfSinglesReadBackExactly) {
+TEST(RealParseTest, NineDigitTextsOfSinglesReadBackExactly) {
   std::mt19937 random(2024);
   for (int i = 0; i < 200000; ++i) {
     uint32_t bits = random();
@@ -190,7 +180,7 @@ TEST(ParseReal, NineDigitTextsOfSinglesReadBackExactly) {
   }
 }
 
-TEST(ParseReal, LeavesTheFlagsAsTheyWere) {
+TEST(RealParseTest, LeavesTheFlagsAsTheyWere) {
   std::feclearexcept(FE_ALL_EXCEPT);
   for (const char* text : {"0.1", "3.40282346638528915E+38", "1E-40", "1E-50", "7E-46"})
     convert(text);

@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
+
+#include "model/digit_words.h"
 
 namespace ftx {
 
@@ -213,7 +216,8 @@ constexpr std::array<uint32_t, MAX_EXPONENT - MIN_EXPONENT + 1> EXPONENT_MARKS =
 
 // The exponent layout d.ddddddE+xx of the seven digits `digits7` for the
 // decimal exponent e.
-[[gnu::always_inline]] inline text_window exponent_text(uint32_t digits7, int e, uint64_t negative) {
+[[gnu::always_inline]] inline text_window exponent_text(uint32_t digits7, int e,
+                                                       uint64_t negative) {
   // A 0, then the seven digits: the first goes in front of the point.
   uint64_t digits = eight_digit_values(digits7) + ASCII_ZEROS;
   uint64_t mantissa =
@@ -310,7 +314,7 @@ constexpr uint32_t NEAR_LOW_BITS = static_cast<uint32_t>(127 + NEAR_LOW) << 23;
 // The digits are found from the bits alone, in integers, so formatting
 // touches no floating-point flag.  This way for every value outside
 // 2^NEAR_LOW <= |value| < 10^7, zero excepted.
-[[gnu::noinline]] text_window other_real_text(uint32_t bits) {
+[[gnu::noinline]] text_window far_real_text(uint32_t bits) {
   bool negative = (bits >> 31) != 0;
   uint32_t magnitude = bits & 0x7fffffffu;
   uint32_t biased_exponent = magnitude >> 23;
@@ -371,7 +375,7 @@ constexpr uint32_t NEAR_LOW_BITS = static_cast<uint32_t>(127 + NEAR_LOW) << 23;
     return exponent_text(near.digits, near.e, negative);
   }
   if (magnitude == 0) return {word_of("    0.00"), word_of("0000E+00"), 12};
-  return other_real_text(bits);
+  return far_real_text(bits);
 }
 
 }  // namespace
@@ -380,15 +384,108 @@ int put_integer_field(int32_t value, char* field_end) {
   // The common case: no sign, and blanks in the first three columns.
   if (static_cast<uint32_t>(value) < 100000000) {
     int length;
-    store8(field_end - MAX_INTEGER_TEXT, BLANKS);
+    store8(field_end - INTEGER_FIELD_WIDTH, BLANKS);
     store8(field_end - 8, digits_behind_blanks(static_cast<uint32_t>(value), length));
     return length;
   }
-  return put_field(field_end, integer_text(value), MAX_INTEGER_TEXT);
+  return put_field(field_end, integer_text(value), INTEGER_FIELD_WIDTH);
 }
 
 int put_real_field(float value, char* field_end) {
-  return put_field(field_end, real_text(value), MAX_REAL_TEXT);
+  return put_field(field_end, real_text(value), REAL_FIELD_WIDTH);
 }
+
+namespace {
+
+// The largest binary exponent of a float whose unit in the last place is
+// below the unit of the seventh significant digit of a decimal whose
+// first digit has the exponent e (-37 to 38): 2^(E - 23) < 10^(e - 6).
+// Such a float, the nearest to a decimal of seven digits, lies within
+// less than half that decimal unit of it, and so is written as it.
+constexpr int MIN_WRITTEN_EXPONENT = -37;
+constexpr int MAX_WRITTEN_EXPONENT = 38;
+constexpr int16_t LARGEST_BINARY_EXPONENT[] = {
+    -120, -117, -114, -110, -107, -104, -100, -97, -94, -90, -87, -84, -80, -77, -74, -71,
+    -67,  -64,  -61,  -57,  -54,  -51,  -47,  -44, -41, -37, -34, -31, -27, -24, -21, -17,
+    -14,  -11,  -7,   -4,   -1,   3,    6,    9,   13,  16,  19,  22,  26,  29,  32,  36,
+    39,   42,   46,   49,   52,   56,   59,   62,  66,  69,  72,  76,  79,  82,  86,  89,
+    92,   96,   99,   102,  106,  109,  112,  116, 119, 122, 125, 129};
+static_assert(std::size(LARGEST_BINARY_EXPONENT) ==
+              MAX_WRITTEN_EXPONENT - MIN_WRITTEN_EXPONENT + 1);
+
+}  // namespace
+
+static_assert(WRITTEN_REAL_FIELD_WIDTH == 16, "a written field is read in one load of 16 bytes");
+
+bool read_written_real_field(const char* f, written_real_digits& digits) {
+  uint64_t& significand = digits.significand;
+  int& scale = digits.scale;
+  uint32_t& minus = digits.minus;
+  int& decimal_exponent = digits.decimal_exponent;
+  bool& writers_own = digits.writers_own;
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const line_window w = classify(chars);
+  // The blanks that are tabs: a read takes them as blanks, a write puts none.
+  const unsigned spaces =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' '))));
+  const bool no_tabs = (w.blanks & ~spaces) == 0;
+  // E layout: digits at 4, 6 to 11, 14 and 15.
+  constexpr unsigned E_DIGITS = E_LAYOUT_DIGITS << 4;
+  if (w.digits == E_DIGITS) {
+    if ((w.blanks & 0b111) != 0b111 || (f[3] != ' ' && f[3] != '-') ||
+        !is_e_layout(f + 4, w.digits >> 4))
+      return false;
+    uint64_t fraction;
+    std::memcpy(&fraction, f + 6, 8);
+    significand = uint64_t(f[4] - '0') * 1000000 + digits_value(fraction, 6);
+    const uint32_t exponent_minus = minus_mask(f[13]);
+    const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
+    decimal_exponent =
+        static_cast<int>((static_cast<uint32_t>(exponent) ^ exponent_minus) - exponent_minus);
+    scale = decimal_exponent - 6;
+    minus = minus_mask(f[3]);
+    // A power of ten (1.000000) is left out: the float nearest to it may
+    // lie below it and be written with the exponent below.
+    if (significand == 0)
+      writers_own = f[3] == ' ' && f[13] == '+' && exponent == 0;
+    else
+      writers_own = f[4] != '0' && significand != 1000000 &&
+                  (decimal_exponent < 0 || decimal_exponent >= 7);
+    writers_own = writers_own && no_tabs && f[12] == 'E';
+    return true;
+  }
+  // Fixed layout: six digits at 10 to 15 after the point at 9, and one to
+  // seven before it, from `first` on.
+  constexpr unsigned FRACTION = 0b1111'1100'0000'0000;
+  const unsigned whole = w.digits & 0x1FF;
+  if ((w.digits & ~0x1FFu) != FRACTION || whole == 0 || f[9] != '.') return false;
+  const int first = std::countr_zero(whole);
+  if (first < 2 || whole != (0x1FFu >> first) << first) return false;
+  // Blanks before the digits, but for a minus sign just before them.
+  const unsigned before = (1u << (first - 1)) - 1;
+  if ((w.blanks & before) != before || (f[first - 1] != ' ' && f[first - 1] != '-')) return false;
+  uint64_t whole_digits, fraction = 0;
+  std::memcpy(&whole_digits, f + first, 8);
+  std::memcpy(&fraction, f + 10, 6);
+  significand = digits_value(whole_digits, 9 - first) * 1000000 + digits_value(fraction, 6);
+  scale = -6;
+  minus = minus_mask(f[first - 1]);
+  decimal_exponent = 8 - first;
+  // The digits after the seventh significant one are zeros.
+  writers_own = no_tabs && f[first] != '0';
+  for (int at = 16 - decimal_exponent; at < 16 && writers_own; ++at) writers_own = f[at] == '0';
+  return true;
+}
+
+
+bool written_again_as_read(float value, int decimal_exponent) {
+  if (value == 0.0f) return true;
+  if (decimal_exponent < MIN_WRITTEN_EXPONENT || decimal_exponent > MAX_WRITTEN_EXPONENT)
+    return false;
+  const int biased = int((std::bit_cast<uint32_t>(value) >> 23) & 0xFF);
+  if (biased == 0) return false;  // subnormal
+  return biased - 127 <= LARGEST_BINARY_EXPONENT[decimal_exponent - MIN_WRITTEN_EXPONENT];
+}
+
 
 }  // namespace ftx

@@ -31,10 +31,10 @@ std::string field_text(Value value, int (*put_field)(Value, char*), int width) {
 }
 
 std::string integer_text(int32_t value) {
-  return field_text(value, put_integer_field, MAX_INTEGER_TEXT);
+  return field_text(value, put_integer_field, INTEGER_FIELD_WIDTH);
 }
 
-std::string real_text(float value) { return field_text(value, put_real_field, MAX_REAL_TEXT); }
+std::string real_text(float value) { return field_text(value, put_real_field, REAL_FIELD_WIDTH); }
 
 float from_bits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -115,6 +115,103 @@ TEST(RealTextTest, RaisesNoFloatingPointFlag) {
   std::feclearexcept(FE_ALL_EXCEPT);
   for (float value : {FLT_TRUE_MIN, FLT_MIN, FLT_MAX, 0.1f, -3.0f, 1.0e-40f}) real_text(value);
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+// The bits of the decimal digits of `text`, the first character's lowest.
+unsigned digit_marks(const std::string& text) {
+  unsigned marks = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= '0' && text[i] <= '9') marks |= 1u << i;
+  return marks;
+}
+
+bool e_layout(const std::string& text) {
+  return text.size() == size_t(E_LAYOUT_LENGTH) && is_e_layout(text.data(), digit_marks(text));
+}
+
+// The E layout as a read takes it: what the writer puts in it, and the
+// texts beside it.
+TEST(RealTextTest, ELayoutIsTheWritersAsARead) {
+  const struct {
+    const char* text;
+    bool e_layout;
+  } cases[] = {
+      {"2.673797E-02", true},  {"0.000000E+00", true},  {"9.999999E+99", true},
+      {"2.673797e-02", true},  {"2.673797D-02", false}, {"2,673797E-02", false},
+      {"2.673797E002", false}, {"2.673797EE02", false}, {"26.73797E-02", false},
+      {"2.6737970E-2", false}, {"12345.678900", false}, {"2.67379xE-02", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(e_layout(c.text), c.e_layout) << c.text;
+  std::mt19937 random(17);
+  int e_layouts = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float value = from_bits(uint32_t(random()));
+    if (!std::isfinite(value)) continue;
+    std::string text = real_text(value);
+    if (text[0] == '-') text.erase(0, 1);
+    const bool written_in_e = text.find('E') != std::string::npos;
+    e_layouts += written_in_e;
+    EXPECT_EQ(e_layout(text), written_in_e) << text;
+  }
+  EXPECT_GT(e_layouts, 1000);
+}
+
+// Written fields read back: the digits as a read joins them, and whether
+// the field is the writer's own text of them.
+TEST(RealTextTest, WrittenFieldsReadBack) {
+  const struct {
+    const char* field;
+    bool read;
+    uint64_t significand;
+    int scale;
+    bool minus;
+    bool writers_own;
+  } cases[] = {
+      {"    2.673797E-02", true, 2673797, -8, false, true},
+      {"   -2.673797E+12", true, 2673797, 6, true, true},
+      {"       -1.160032", true, 1160032, -6, true, true},
+      {" 1234567.000000", false, 0, 0, false, false},  // one column short
+      {" 1234567.000000 ", false, 0, 0, false, false},
+      {"  1234567.000000", true, 1234567000000, -6, false, true},
+      {"    0.000000E+00", true, 0, -6, false, true},
+      {"   -0.000000E+00", true, 0, -6, true, false},
+      {"    1.000000E-05", true, 1000000, -11, false, false},  // a power of ten
+      {"    5.000000E+00", true, 5000000, -6, false, false},   // E where fixed goes
+      {"       12.345678", true, 12345678, -6, false, false},  // an eighth digit
+      {"    2.673797e-02", true, 2673797, -8, false, false},
+      {"\t   2.673797E-02", true, 2673797, -8, false, false},
+      {"   +2.673797E-02", false, 0, 0, false, false},
+      {"    2.673797D-02", false, 0, 0, false, false},
+      {"        1.16003 ", false, 0, 0, false, false},
+      {"       -.1160032", false, 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string field = c.field;
+    if (field.size() != size_t(WRITTEN_REAL_FIELD_WIDTH)) {
+      EXPECT_FALSE(c.read) << field;
+      continue;
+    }
+    written_real_digits digits{};
+    ASSERT_EQ(read_written_real_field(field.data(), digits), c.read) << field;
+    if (!c.read) continue;
+    EXPECT_EQ(digits.significand, c.significand) << field;
+    EXPECT_EQ(digits.scale, c.scale) << field;
+    EXPECT_EQ(digits.minus != 0, c.minus) << field;
+    EXPECT_EQ(digits.writers_own, c.writers_own) << field;
+  }
+  // Every field a write puts reads back; all but powers of ten in the E
+  // layout are the writer's own.
+  std::mt19937 random(23);
+  for (int i = 0; i < 20000; ++i) {
+    const float value = from_bits(uint32_t(random()));
+    if (!std::isfinite(value)) continue;
+    std::string field(WRITTEN_REAL_FIELD_WIDTH, ' ');
+    put_real_field(value, field.data() + field.size());
+    written_real_digits digits{};
+    ASSERT_TRUE(read_written_real_field(field.data(), digits)) << field;
+    const bool power_of_ten = field.find("1.000000E") != std::string::npos;
+    EXPECT_EQ(digits.writers_own, !power_of_ten) << field;
+  }
 }
 
 // The reference: the exact decimal expansion of the value (in base 10^9
@@ -271,7 +368,7 @@ TEST(RealTextTest, AgreesWithExactDecimalExpansion) {
     ++count;
     if (got != expected && ++failures <= 20)
       ADD_FAILURE() << std::hex << "bits 0x" << bits << ": " << got << ", expected " << expected;
-    if (got.size() > MAX_REAL_TEXT) ADD_FAILURE() << got;
+    if (got.size() > REAL_FIELD_WIDTH) ADD_FAILURE() << got;
   }
   EXPECT_EQ(failures, 0) << "of " << count;
 }
