@@ -4,7 +4,7 @@
 
 #include "model/arith.h"
 #include "model/deferred_step.h"
-#include "model/free_form_read.h"
+#include "model/dialogue.h"
 #include "model/free_form_write.h"
 #include "model/stop.h"
 #include "model/stream.h"
@@ -44,18 +44,14 @@ struct dish_values {
   real pi;
 };
 
-void ask(std::string_view question) { free_form_write(as_sink(console()), {question}); }
-
 // Questions 1 to 4, with the ring count worked out between 2 and 3.
 void ask_for_dish(dish_values& v) {
   v.pi = 4.0f * ext_atan(1.0f);
 
-  ask("DIAMETER AND FOCAL LENGTH OF PARABOLA?");
-  free_form_read(as_source(console()), v.diameter, v.focal_length);
+  ask("DIAMETER AND FOCAL LENGTH OF PARABOLA?", v.diameter, v.focal_length);
   v.dish_radius = v.diameter / 2.0f;
 
-  ask("NUMBER OF FACETS IN PARABOLA?");
-  free_form_read(as_source(console()), v.requested_facets);
+  ask("NUMBER OF FACETS IN PARABOLA?", v.requested_facets);
   // N rings of N points give N x N facets: the largest square not above
   // the request, reached already from 0.001 below a whole root.
   v.requested_facets = ext_sqrt(v.requested_facets);
@@ -66,14 +62,13 @@ void ask_for_dish(dish_values& v) {
   v.ring_node_count = v.ring_count * v.ring_count;
   v.dish_node_count = v.ring_node_count + 1;
 
-  ask("INPUT AN INTEGER 1 IF YOU WANT A PYRAMIDAL HORN AT THE FOCAL POINT.");
-  free_form_read(as_source(console()), v.with_horn);
+  ask("INPUT AN INTEGER 1 IF YOU WANT A PYRAMIDAL HORN AT THE FOCAL POINT.", v.with_horn);
   if (v.with_horn != 1) v.with_horn = 0;
 
   v.horn_back_covered = 0;
   if (v.with_horn == 1) {
-    ask("INPUT ANOTHER INTEGER 1 IF YOU WANT THE BACK OF THE HORN COVERED.");
-    free_form_read(as_source(console()), v.horn_back_covered);
+    ask("INPUT ANOTHER INTEGER 1 IF YOU WANT THE BACK OF THE HORN COVERED.",
+        v.horn_back_covered);
     if (v.horn_back_covered != 1) v.horn_back_covered = 0;
   }
 }

@@ -6,7 +6,7 @@
 
 #include "model/arith.h"
 #include "model/deferred_step.h"
-#include "model/free_form_read.h"
+#include "model/dialogue.h"
 #include "model/free_form_write.h"
 #include "model/stop.h"
 #include "model/stream.h"
@@ -74,12 +74,9 @@ void write_ring_points(record_sink& out, const ring& g, int32_t first, int32_t l
 void frustum_main() {
   real height, base_radius, top_radius, requested_facets;
 
-  free_form_write(as_sink(console()), {"FRUSTRUM HEIGHT?"});
-  free_form_read(as_source(console()), height);
-  free_form_write(as_sink(console()), {"BASE AND TOP RADII?"});
-  free_form_read(as_source(console()), base_radius, top_radius);
-  free_form_write(as_sink(console()), {"NUMBER OF FACETS?"});
-  free_form_read(as_source(console()), requested_facets);
+  ask("FRUSTRUM HEIGHT?", height);
+  ask("BASE AND TOP RADII?", base_radius, top_radius);
+  ask("NUMBER OF FACETS?", requested_facets);
 
   // The counts.  A request whose truncation is below 1 gives one half
   // ring, however negative; one whose facets would not fit a 32-bit count

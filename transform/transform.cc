@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 
 #include "model/deferred_step.h"
+#include "model/dialogue.h"
 #include "model/file_names.h"
-#include "model/free_form_read.h"
 #include "model/free_form_write.h"
 #include "model/model_file.h"
 #include "model/stop.h"
@@ -21,22 +20,17 @@ constexpr comment_rule rule = comment_rule::star_and_three_blanks;
 // An angle of smaller magnitude is no rotation at all.
 constexpr float SMALLEST_ANGLE = 1.0E-5f;
 
-void ask(std::string_view question) { free_form_write(as_sink(console()), {question}); }
-
 // The rotation angles as typed, in degrees: the Y angle is asked only
 // while the X angle is 0, the Z angle only while both are.
 void ask_rotation_angles(axis_values& angles) {
   angles.x = 0.0f;
   angles.y = 0.0f;
   angles.z = 0.0f;
-  ask("ROTATION ANGLE (DEGREES) ABOUT X-AXIS?");
-  free_form_read(as_source(console()), angles.x);
+  ask("ROTATION ANGLE (DEGREES) ABOUT X-AXIS?", angles.x);
   if (angles.x != 0.0f) return;
-  ask("ROTATION ANGLE (DEGREES) ABOUT Y-AXIS?");
-  free_form_read(as_source(console()), angles.y);
+  ask("ROTATION ANGLE (DEGREES) ABOUT Y-AXIS?", angles.y);
   if (angles.y != 0.0f) return;
-  ask("ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?");
-  free_form_read(as_source(console()), angles.z);
+  ask("ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?", angles.z);
 }
 
 // Degrees to radians with the stored pi; a tiny angle becomes 0 first.
@@ -120,12 +114,10 @@ void transform_main() {
 
   pi = 4.0f * ext_atan(1.0f);
   transform_file_names(input_name, output_name);
-  ask("X, Y, AND Z DILATION FACTORS?");
   axis_values& d = t.dilation_factors;
-  free_form_read(as_source(console()), d.x, d.y, d.z);
-  ask("X, Y, AND Z SHIFT AMOUNTS?");
+  ask("X, Y, AND Z DILATION FACTORS?", d.x, d.y, d.z);
   axis_values& s = t.shift_amounts;
-  free_form_read(as_source(console()), s.x, s.y, s.z);
+  ask("X, Y, AND Z SHIFT AMOUNTS?", s.x, s.y, s.z);
   axis_values& a = t.rotation_angles;
   ask_rotation_angles(a);
   to_radians(a.x, pi);
