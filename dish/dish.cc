@@ -125,7 +125,7 @@ void write_ring_points(record_sink& model, const dish_values& v, int32_t i, real
   if (deferred_step_may_start()) {
     ring_point<deferred_stores> points[POINTS_PER_STEP];
     for (int32_t j = first; j <= last; ++j) ring_point_steps(v, i, ring_radius, j, points[j - first]);
-    if (deferred_step_stands()) {
+    if (deferred_step_succeeded()) {
       for (int32_t j = first; j <= last; ++j) {
         const ring_point<deferred_stores>& p = points[j - first];
         free_form_write(model, {p.x.stored(), p.y.stored(), ring_height});

@@ -54,7 +54,7 @@ void write_ring_points(record_sink& out, const ring& g, int32_t first, int32_t l
   if (deferred_step_may_start()) {
     ring_point<deferred_stores> points[POINTS_PER_STEP];
     for (int32_t j = first; j <= last; ++j) ring_point_steps(g, j, points[j - first]);
-    if (deferred_step_stands()) {
+    if (deferred_step_succeeded()) {
       for (int32_t j = first; j <= last; ++j) {
         const ring_point<deferred_stores>& p = points[j - first];
         free_form_write(out, {p.x.stored(), p.y.stored(), g.z});

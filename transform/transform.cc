@@ -93,7 +93,7 @@ void transform_node(transformation& t, real& x, real& y, real& z) {
   if (t.turn_known[0] && t.turn_known[1] && t.turn_known[2] && deferred_step_may_start()) {
     deferred_real new_x = x, new_y = y, new_z = z;
     transform_steps<deferred_stores>(t, new_x, new_y, new_z);
-    if (deferred_step_stands()) {
+    if (deferred_step_succeeded()) {
       x = new_x.stored();
       y = new_y.stored();
       z = new_z.stored();
