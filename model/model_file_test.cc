@@ -102,6 +102,12 @@ struct model_seen {
 
 void no_refusal(int32_t) { FAIL() << "vertex list refused"; }
 
+// The fields of a counts line in their order in model_counts.
+std::array<int32_t, 6> fields(const model_counts& c) {
+  return {c.surface_count,       c.node_count,   c.facet_count,
+          c.max_nodes_per_facet, c.counts_extra, c.counts_tail};
+}
+
 // The header and node block, in the order of calls of both readers: the
 // header lines go to `copy_to`, the lines before node 1 to `node_1_copy`.
 void read_header_and_nodes(stream& model, stream* copy_to, stream* node_1_copy,
@@ -156,7 +162,7 @@ TEST_F(section_reader, TetrahedronAsModelfixReadsIt) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TETRAHEDRON");
   EXPECT_EQ(seen.format_version, 3);
-  EXPECT_EQ(seen.counts, (model_counts{1, 4, 4, 3, 0, 0}));
+  EXPECT_EQ(fields(seen.counts), (std::array<int32_t, 6>{1, 4, 4, 3, 0, 0}));
   EXPECT_EQ(seen.nodes, tetrahedron_nodes);
   std::vector<facet> facets = {
       {3, 1, {1, 3, 2}}, {3, 1, {1, 2, 4}}, {3, 1, {1, 4, 3}}, {3, 1, {2, 4, 3}}};
@@ -251,7 +257,7 @@ TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TITLE");
   EXPECT_EQ(seen.format_version, 2);
-  EXPECT_EQ(seen.counts, (model_counts{3, 3, 1, 3, 0, 0}));
+  EXPECT_EQ(fields(seen.counts), (std::array<int32_t, 6>{3, 3, 1, 3, 0, 0}));
   EXPECT_EQ(seen.nodes, (std::vector<node>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
   EXPECT_EQ(out(), copied(std::vector<std::string>(lines.begin(), lines.begin() + 15)) +
                        copied({"*   AFTER THE NODES", "", "FACETS"}));
@@ -309,7 +315,7 @@ TEST_F(section_reader, CountsLayouts) {
     SCOPED_TRACE(w.version_line + " / " + w.counts_line);
     EXPECT_EQ(r.exit_status, 0) << r.error_output;
     EXPECT_EQ(version, w.version);
-    EXPECT_EQ(counts, w.counts);
+    EXPECT_EQ(fields(counts), fields(w.counts));
   }
 }
 
@@ -488,35 +494,45 @@ TEST_F(section_reader, FacetFormOfTheScratchParse) {
   expect_io_stop(r, "F6101: READ(MODEL.FTX)");
 }
 
+// The refusals of a vertex list beyond its storage: the vertex_count of
+// the last one, and the model that refuse_closing_the_model closes.
+int32_t refused_vertex_count = 0;
+stream* refusing_model = nullptr;
+
+void refuse_closing_the_model(int32_t vertex_count) {
+  refused_vertex_count = vertex_count;
+  close_file(*refusing_model);
+  stop_program("CAN'T HANDLE MORE THAN 3 NODES PER FACET.", 1);
+}
+
+void refuse(int32_t vertex_count) {
+  refused_vertex_count = vertex_count;
+  stop_program("REFUSED.", 1);
+}
+
 // A facet with more node numbers than the caller's storage: the caller is
 // asked before any node number is read.
 TEST_F(section_reader, VertexListBeyondItsStorage) {
   std::array<int32_t, 6> storage{};
   storage.fill(-7);
   facet_record f{0, 0, std::span<int32_t>(storage).first(3)};
-  int32_t refused = 0;
+  refused_vertex_count = 0;
   run_result r = run(file_of({"4 1 1 2 3 4"}), [&](stream& model, stream&) {
-    read_facet_record(model, f, [&](int32_t vertex_count) {
-      refused = vertex_count;
-      close_file(model);
-      stop_program("CAN'T HANDLE MORE THAN 3 NODES PER FACET.", 1);
-    });
+    refusing_model = &model;
+    read_facet_record(model, f, refuse_closing_the_model);
   });
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.standard_output, "CAN'T HANDLE MORE THAN 3 NODES PER FACET.\r\n");
-  EXPECT_EQ(refused, 4);
+  EXPECT_EQ(refused_vertex_count, 4);
   EXPECT_EQ(f.vertex_count, 4);
   EXPECT_EQ(f.surface_number, 1);
   EXPECT_EQ(storage, (std::array<int32_t, 6>{-7, -7, -7, -7, -7, -7}));
 
   r = run("", [&](stream& model, stream&) {
-    scratch_parse(model, line_of("5 2 1 2 3 4 5"), f, [&](int32_t vertex_count) {
-      refused = vertex_count;
-      stop_program("REFUSED.", 1);
-    });
+    scratch_parse(model, line_of("5 2 1 2 3 4 5"), f, refuse);
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(refused, 5);
+  EXPECT_EQ(refused_vertex_count, 5);
   EXPECT_EQ(storage, (std::array<int32_t, 6>{-7, -7, -7, -7, -7, -7}));
 
   // A refusal that returns: the node numbers that fit are kept, the others
