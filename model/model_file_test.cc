@@ -60,7 +60,7 @@ void run_current_body() {
 
 // A run that opens the model file (MODEL.FTX, holding `model_text`) and
 // OUT.FTX and then does `body`.
-class section_reader : public ::testing::Test {
+class SectionReaderTest : public ::testing::Test {
  protected:
   run_result run(const std::string& model_text,
                  std::function<void(stream& model, stream& out)> body,
@@ -154,7 +154,7 @@ void read_like_transform(stream& model, stream& out, model_seen& seen) {
 
 const std::vector<node> tetrahedron_nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-TEST_F(section_reader, TetrahedronAsModelfixReadsIt) {
+TEST_F(SectionReaderTest, TetrahedronAsModelfixReadsIt) {
   model_seen seen;
   run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
     read_like_modelfix(model, out, seen);
@@ -171,7 +171,7 @@ TEST_F(section_reader, TetrahedronAsModelfixReadsIt) {
   EXPECT_EQ(out(), copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 9)));
 }
 
-TEST_F(section_reader, TetrahedronAsTransformReadsIt) {
+TEST_F(SectionReaderTest, TetrahedronAsTransformReadsIt) {
   model_seen seen;
   run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
     read_like_transform(model, out, seen);
@@ -186,7 +186,7 @@ TEST_F(section_reader, TetrahedronAsTransformReadsIt) {
                        copied(std::vector<std::string>(tetrahedron.begin() + 13, tetrahedron.end())));
 }
 
-TEST_F(section_reader, CommentWithOneBlankIsTitleForTransform) {
+TEST_F(SectionReaderTest, CommentWithOneBlankIsTitleForTransform) {
   std::vector<std::string> lines = tetrahedron;
   lines[1] = "* FOUR NODES AND FOUR FACETS";
   model_seen seen;
@@ -207,7 +207,7 @@ TEST_F(section_reader, CommentWithOneBlankIsTitleForTransform) {
   EXPECT_EQ(fixed.facets.size(), 4u);
 }
 
-TEST(comment_and_blank_lines, TestsOfBothRules) {
+TEST(CommentAndBlankLinesTest, TestsOfBothRules) {
   struct row {
     std::string text;
     bool star_in_column_1, star_and_three_blanks, blank;
@@ -240,7 +240,7 @@ TEST(comment_and_blank_lines, TestsOfBothRules) {
 
 // Comment and blank lines in every place of the header where both readers
 // skip them, with the lines that each copies.
-TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
+TEST_F(SectionReaderTest, CommentAndBlankLinesInEveryPlace) {
   const std::vector<std::string> lines = {
       "*   LEADING", "*", "TITLE",                     // before the title
       "*   A", "", "   ", "2",                         // before the version line
@@ -274,7 +274,7 @@ TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
   EXPECT_EQ(out(), copied(std::vector<std::string>(lines.begin(), lines.begin() + 18)));
 }
 
-TEST_F(section_reader, BlankFirstLineIsTheTitle) {
+TEST_F(SectionReaderTest, BlankFirstLineIsTheTitle) {
   model_seen seen;
   run_result r = run(file_of({"*   NOTE", "", "TITLE", "3"}), [&](stream& model, stream& out) {
     read_like_transform(model, out, seen);
@@ -284,7 +284,7 @@ TEST_F(section_reader, BlankFirstLineIsTheTitle) {
   EXPECT_EQ(out(), copied({"*   NOTE", "", "TITLE"}));
 }
 
-TEST_F(section_reader, CountsLayouts) {
+TEST_F(SectionReaderTest, CountsLayouts) {
   struct row {
     std::string version_line, counts_line;
     int32_t version;
@@ -319,7 +319,7 @@ TEST_F(section_reader, CountsLayouts) {
   }
 }
 
-TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
+TEST_F(SectionReaderTest, SurfaceRecordsAreTakenWhole) {
   struct row {
     int32_t surface_count;
     int lines_taken;
@@ -347,7 +347,7 @@ TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
   EXPECT_EQ(out(), "");
 }
 
-TEST_F(section_reader, ScratchParseTakesTheLineAlone) {
+TEST_F(SectionReaderTest, ScratchParseTakesTheLineAlone) {
   struct row {
     std::string text;
     node seen;
@@ -373,7 +373,7 @@ TEST_F(section_reader, ScratchParseTakesTheLineAlone) {
   }
 }
 
-TEST_F(section_reader, ScratchParseFailuresNameTheModelFile) {
+TEST_F(SectionReaderTest, ScratchParseFailuresNameTheModelFile) {
   struct row {
     std::string text;
     std::string message;
@@ -402,7 +402,7 @@ TEST_F(section_reader, ScratchParseFailuresNameTheModelFile) {
 
 // A record continued on the next line cannot be scratch-parsed; read
 // from the file, it reads.
-TEST_F(section_reader, SplitRecordsReadOnlyFromTheFile) {
+TEST_F(SectionReaderTest, SplitRecordsReadOnlyFromTheFile) {
   const std::string text = file_of({"1 4", "4 3 0", "0. 1.", "0.", "3 1 1 3", "2"});
   model_counts counts;
   run_result r = run(text, [&](stream& model, stream&) {
@@ -433,7 +433,7 @@ TEST_F(section_reader, SplitRecordsReadOnlyFromTheFile) {
   EXPECT_EQ(facets, (std::vector<facet>{{3, 1, {1, 3, 2}}}));
 }
 
-TEST_F(section_reader, NoScratchFileIsEverUsed) {
+TEST_F(SectionReaderTest, NoScratchFileIsEverUsed) {
   sys.files["GARBAGE.FIL"] = "SOMEONE'S DATA\r\n";
   model_seen seen;
   run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
@@ -460,7 +460,7 @@ TEST_F(section_reader, NoScratchFileIsEverUsed) {
   EXPECT_EQ(sys.files["GARBAGE.FIL"], garbage);
 }
 
-TEST_F(section_reader, FacetFormOfTheScratchParse) {
+TEST_F(SectionReaderTest, FacetFormOfTheScratchParse) {
   struct row {
     std::string text;
     facet seen;  // vertices: the first five entries of the storage
@@ -512,7 +512,7 @@ void refuse(int32_t vertex_count) {
 
 // A facet with more node numbers than the caller's storage: the caller is
 // asked before any node number is read.
-TEST_F(section_reader, VertexListBeyondItsStorage) {
+TEST_F(SectionReaderTest, VertexListBeyondItsStorage) {
   std::array<int32_t, 6> storage{};
   storage.fill(-7);
   facet_record f{0, 0, std::span<int32_t>(storage).first(3)};
@@ -549,7 +549,7 @@ TEST_F(section_reader, VertexListBeyondItsStorage) {
                                         {3, 1, {7, 8, 9, -7, -7, -7}}}));
 }
 
-TEST_F(section_reader, NodeRecordsFromTheFile) {
+TEST_F(SectionReaderTest, NodeRecordsFromTheFile) {
   std::vector<node> nodes;
   run_result r = run(file_of({"", "  ", "1 2 3 4", "5 6 7 8 9 10", "11", "", "12,13"}),
                      [&](stream& model, stream&) {
@@ -572,7 +572,7 @@ TEST_F(section_reader, NodeRecordsFromTheFile) {
   expect_io_stop(r, "F6502: READ(MODEL.FTX)");
 }
 
-TEST_F(section_reader, EndOfTheFileWhileLookingForARecord) {
+TEST_F(SectionReaderTest, EndOfTheFileWhileLookingForARecord) {
   struct row {
     std::vector<std::string> lines;
     bool title;  // looking for the title line, or else for a record
@@ -596,7 +596,7 @@ TEST_F(section_reader, EndOfTheFileWhileLookingForARecord) {
   }
 }
 
-TEST_F(section_reader, HeaderLinesAreCopiedAsEightyColumns) {
+TEST_F(SectionReaderTest, HeaderLinesAreCopiedAsEightyColumns) {
   const std::string long_title = std::string(85, 'T');
   const std::string long_comment = "*   " + std::string(100, 'C');
   run_result r = run(file_of({long_comment, long_title, "\tX"}), [&](stream& model, stream& out) {
@@ -609,7 +609,7 @@ TEST_F(section_reader, HeaderLinesAreCopiedAsEightyColumns) {
   EXPECT_EQ(out(), copied({long_comment, long_title, "\tX"}));
 }
 
-TEST_F(section_reader, RemainingLinesAreCopiedWhole) {
+TEST_F(SectionReaderTest, RemainingLinesAreCopiedWhole) {
   const std::string facet_120 = " " + std::string(119, '7');
   // The last line has no line end; a CR ends a line's data.
   const std::string text = "1 2 3\r\n" + facet_120 + "\r\n\r\n\t\r\n" + std::string(80, 'E') +

@@ -54,7 +54,7 @@ std::string rotated_frustrum(const std::vector<std::string>& frustrum) {
   return text;
 }
 
-TEST(transform_executable, WorkedExampleThroughAPipe) {
+TEST(TransformExecutableTest, WorkedExampleThroughAPipe) {
   scratch_directory dir;
   std::vector<std::string> frustrum = make_frustrum(dir);
   run_result r = run_executable("transform", dir.path(), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"});
@@ -69,7 +69,7 @@ TEST(transform_executable, WorkedExampleThroughAPipe) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("GARBAGE.FIL")));
 }
 
-TEST(transform_executable, WorkedExampleOnATerminal) {
+TEST(TransformExecutableTest, WorkedExampleOnATerminal) {
   scratch_directory dir;
   std::vector<std::string> frustrum = make_frustrum(dir);
   run_result r = run_executable_on_terminal("transform", dir.path(),
@@ -84,7 +84,7 @@ TEST(transform_executable, WorkedExampleOnATerminal) {
   EXPECT_EQ(rotated, rotated_frustrum(frustrum));
 }
 
-TEST(transform_executable, FailuresThroughAPipe) {
+TEST(TransformExecutableTest, FailuresThroughAPipe) {
   scratch_directory dir;
   run_result r = run_executable("transform", dir.path(), "1 1 1\n0 0 0\n0\n0\n0\n", {"NONE", "OUT"});
   EXPECT_EQ(r.exit_status, 1);
@@ -105,7 +105,7 @@ TEST(transform_executable, FailuresThroughAPipe) {
 
 // A facet record longer than 80 columns passes through transform whole, so
 // that modelfix reads the transformed model as it reads the original.
-TEST(transform_executable, ModelfixReadsTheLongFacetBack) {
+TEST(TransformExecutableTest, ModelfixReadsTheLongFacetBack) {
   if (!std::filesystem::exists(testing::program_path("modelfix")))
     GTEST_SKIP() << "modelfix is not built";
   scratch_directory dir;

@@ -85,7 +85,7 @@ std::vector<std::string> model_of(int node_count, const std::vector<std::string>
   return lines;
 }
 
-class transform_program : public ::testing::Test {
+class TransformTest : public ::testing::Test {
  protected:
   // Runs transform MODEL OUT on MODEL.FTX holding `model` and the answers
   // `input`.
@@ -109,7 +109,7 @@ class transform_program : public ::testing::Test {
   memory_platform sys;
 };
 
-TEST_F(transform_program, WorkedExampleNinetyDegreesAboutX) {
+TEST_F(TransformTest, WorkedExampleNinetyDegreesAboutX) {
   run_result r = run(file_of(frustrum), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X}));
@@ -128,7 +128,7 @@ TEST_F(transform_program, WorkedExampleNinetyDegreesAboutX) {
   EXPECT_EQ(nodes.substr(4 * 50, 50), node_line("-1.000000", "-2.000000", "-8.742278E-08"));
 }
 
-TEST_F(transform_program, TetrahedronSeventeenLines) {
+TEST_F(TransformTest, TetrahedronSeventeenLines) {
   run_result r = run(file_of(tetrahedron), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X, ABOUT_Y, ABOUT_Z}));
@@ -137,7 +137,7 @@ TEST_F(transform_program, TetrahedronSeventeenLines) {
 
 // Which angle questions are asked, and which rotation the node (1, 2, 3)
 // then receives.
-TEST_F(transform_program, AngleQuestionsAndTheirConditions) {
+TEST_F(TransformTest, AngleQuestionsAndTheirConditions) {
   const std::string unturned = node_line(ONE, "2.000000", "3.000000");
   const std::string about_x = node_line(ONE, "-3.000000", "2.000000");
   const std::string about_y = node_line("3.000000", "2.000000", "-1.000000");
@@ -171,7 +171,7 @@ TEST_F(transform_program, AngleQuestionsAndTheirConditions) {
 }
 
 // An angle of exactly the single-precision 1.0E-5 still turns.
-TEST_F(transform_program, SmallestAngleThatTurns) {
+TEST_F(TransformTest, SmallestAngleThatTurns) {
   run_result r = run(file_of(model_of(1, {"0 1000000 0"})), "1 1 1\n0 0 0\n1.0E-5\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(out().substr(4 * 82, 50), node_line(ZERO, "1000000.000000", "1.745329E-01"));
@@ -179,14 +179,14 @@ TEST_F(transform_program, SmallestAngleThatTurns) {
   EXPECT_EQ(out().substr(4 * 82, 50), node_line(ZERO, "1000000.000000", ZERO));
 }
 
-TEST_F(transform_program, ShiftComesBeforeScaling) {
+TEST_F(TransformTest, ShiftComesBeforeScaling) {
   run_result r = run(file_of(model_of(2, {"1 4 1.5", "-1 0 2"})), "3 2 0.5\n1 -1 0.5\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(out().substr(4 * 82, 100),
             node_line("6.000000", "6.000000", ONE) + node_line(ZERO, "-2.000000", "1.250000"));
 }
 
-TEST_F(transform_program, NegativeDilationMirrorsAndKeepsTheFacets) {
+TEST_F(TransformTest, NegativeDilationMirrorsAndKeepsTheFacets) {
   run_result r = run(file_of(tetrahedron), "-1 1 1\n0 0 0\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(out(), lines_of(tetrahedron, 0, 7) + node_line(ZERO, ZERO, ZERO) +
@@ -196,7 +196,7 @@ TEST_F(transform_program, NegativeDilationMirrorsAndKeepsTheFacets) {
 
 // node_count 1 or less, or a format_version of 0 or less, which reads no
 // counts: node 1 alone is transformed, and the copy begins after it.
-TEST_F(transform_program, NodeOneAlone) {
+TEST_F(TransformTest, NodeOneAlone) {
   struct row {
     size_t line;
     std::string text;
@@ -220,7 +220,7 @@ TEST_F(transform_program, NodeOneAlone) {
   EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 13, 19));
 }
 
-TEST_F(transform_program, TheCountsAreTrusted) {
+TEST_F(TransformTest, TheCountsAreTrusted) {
   std::vector<std::string> lines = tetrahedron;
   // Smaller than the node records: the others are copied as text.
   lines[5] = "1 2 4 3 0";
@@ -248,7 +248,7 @@ TEST_F(transform_program, TheCountsAreTrusted) {
   expect_io_stop(r, "F6501: READ(MODEL.FTX)");
 }
 
-TEST_F(transform_program, BlankLinesAmongTheNodesAreLeftOut) {
+TEST_F(TransformTest, BlankLinesAmongTheNodesAreLeftOut) {
   std::vector<std::string> lines = tetrahedron;
   lines.insert(lines.begin() + 12, {"", "   "});
   lines.insert(lines.begin() + 10, "");
@@ -263,7 +263,7 @@ TEST_F(transform_program, BlankLinesAmongTheNodesAreLeftOut) {
 
 // A line of an asterisk, one blank and a word is no comment line for
 // transform, wherever it stands in the header.
-TEST_F(transform_program, AsteriskAndOneBlankInEachHeaderPlace) {
+TEST_F(TransformTest, AsteriskAndOneBlankInEachHeaderPlace) {
   struct row {
     size_t before;        // inserted before this line of the tetrahedron
     std::string message;  // the error stop, or "" for none
@@ -294,7 +294,7 @@ TEST_F(transform_program, AsteriskAndOneBlankInEachHeaderPlace) {
 
 // Node values typed in the forms of free-form input come out in the one
 // layout of a free-form record; a null value keeps the previous node's.
-TEST_F(transform_program, IdentityRewritesEveryNodeValue) {
+TEST_F(TransformTest, IdentityRewritesEveryNodeValue) {
   std::vector<std::string> nodes = {
       ",2,3",                     // x stays 0
       "1.5+3 .5 -2",
@@ -324,7 +324,7 @@ TEST_F(transform_program, IdentityRewritesEveryNodeValue) {
 
 // A facet record of 40 node numbers on one line of 120 columns reaches the
 // output whole and reads back.
-TEST_F(transform_program, LongLinesAfterTheNodesAreCopiedWhole) {
+TEST_F(TransformTest, LongLinesAfterTheNodesAreCopiedWhole) {
   std::string facet = "40 1";
   for (int k = 1; k <= 40; ++k) facet += " " + std::to_string(k);
   facet = std::string(120 - facet.size(), ' ') + facet;
@@ -354,7 +354,7 @@ TEST_F(transform_program, LongLinesAfterTheNodesAreCopiedWhole) {
   EXPECT_EQ(vertices[39], 40);
 }
 
-TEST_F(transform_program, FileNamesAreAskedWhenAbsent) {
+TEST_F(TransformTest, FileNamesAreAskedWhenAbsent) {
   run_result r = run(file_of(tetrahedron), "MODEL\n\n" + IDENTITY, {});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({"FACETRIX INPUT FILE NAME?", "OUTPUT FILE NAME?",
@@ -368,7 +368,7 @@ TEST_F(transform_program, FileNamesAreAskedWhenAbsent) {
   EXPECT_TRUE(sys.files.count("OTHER.DAT"));
 }
 
-TEST_F(transform_program, ConsoleAnswersThatDoNotRead) {
+TEST_F(TransformTest, ConsoleAnswersThatDoNotRead) {
   struct row {
     std::string input;
     std::string message;
@@ -389,7 +389,7 @@ TEST_F(transform_program, ConsoleAnswersThatDoNotRead) {
   }
 }
 
-TEST_F(transform_program, FilesThatCannotBeUsed) {
+TEST_F(TransformTest, FilesThatCannotBeUsed) {
   // A missing input, after every question; no output is created.
   run_result r = run_on_files(IDENTITY, {"NONE", "OUT"});
   expect_io_stop(r, "F6416: OPEN(NONE.FTX)");
@@ -408,7 +408,7 @@ TEST_F(transform_program, FilesThatCannotBeUsed) {
   EXPECT_EQ(out(), "FORMER CONTENT\r\n");
 }
 
-TEST_F(transform_program, ShortHeaderAndNodeRecords) {
+TEST_F(TransformTest, ShortHeaderAndNodeRecords) {
   struct row {
     size_t line;
     std::string text;
@@ -436,7 +436,7 @@ TEST_F(transform_program, ShortHeaderAndNodeRecords) {
   EXPECT_EQ(out(), copied({"*   ONLY A COMMENT", "TITLE", ""}));
 }
 
-TEST_F(transform_program, OverflowInANode) {
+TEST_F(TransformTest, OverflowInANode) {
   std::vector<std::string> lines = model_of(2, {"1 1 1", "1E10 0 0"});
   run_result r = run(file_of(lines), "1E30 1 1\n0 0 0\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 132);
@@ -444,7 +444,7 @@ TEST_F(transform_program, OverflowInANode) {
   EXPECT_EQ(out(), lines_of(lines, 0, 4) + node_line("1.000000E+30", ONE, ONE));
 }
 
-TEST_F(transform_program, AngleTooLargeForTheCosine) {
+TEST_F(TransformTest, AngleTooLargeForTheCosine) {
   std::vector<std::string> lines = model_of(1, {"1 2 3"});
   // 1.3E11 degrees are above 2^31 radians; 1.2E11 below.
   run_result r = run(file_of(lines), "1 1 1\n0 0 0\n1.3E11\n");
@@ -470,7 +470,7 @@ turned turn_node(float x, float y, float z, real about_x, real about_z) {
   return {nx.value(), ny.value(), nz.value()};
 }
 
-TEST(transform_node, RotatesRightHandedFromTheOldValues) {
+TEST(TransformNodeTest, RotatesRightHandedFromTheOldValues) {
   real pi, half;
   pi = 4.0f * ext_atan(1.0f);
   half = pi / 2.0f;
