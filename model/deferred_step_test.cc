@@ -128,7 +128,8 @@ replay_case make(const char* what, int exit_status, const char* error_output) {
   return {what, deferred_then_checked<Case>, checked_only<Case>, exit_status, error_output};
 }
 
-constexpr const char* INVALID = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
+constexpr const char* INVALID =
+    "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
 constexpr const char* OVERFLOW =
     "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
 

@@ -20,7 +20,6 @@ using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
 
-
 // A line as copied: blank-padded (or cut) to 80 columns, then CR LF.
 std::string copied(const std::string& line) {
   std::string text = line.substr(0, 80);
@@ -182,8 +181,9 @@ TEST_F(SectionReaderTest, TetrahedronAsTransformReadsIt) {
   EXPECT_EQ(seen.nodes, tetrahedron_nodes);
   // Lines 1 to 7, then (after the node block, the comment before node 1
   // left out) lines 14 to 19.
-  EXPECT_EQ(out(), copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 7)) +
-                       copied(std::vector<std::string>(tetrahedron.begin() + 13, tetrahedron.end())));
+  EXPECT_EQ(out(),
+            copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 7)) +
+                copied(std::vector<std::string>(tetrahedron.begin() + 13, tetrahedron.end())));
 }
 
 TEST_F(SectionReaderTest, CommentWithOneBlankIsTitleForTransform) {
@@ -336,7 +336,8 @@ TEST_F(SectionReaderTest, SurfaceRecordsAreTakenWhole) {
     SCOPED_TRACE(w.surface_count);
     EXPECT_EQ(r.exit_status, 0);
     const std::vector<std::string> all = {"*   C", "", "S1", "*   S2", "", "NEXT"};
-    EXPECT_EQ(out(), copied(std::vector<std::string>(all.begin(), all.begin() + 2 + w.lines_taken)));
+    EXPECT_EQ(out(),
+              copied(std::vector<std::string>(all.begin(), all.begin() + 2 + w.lines_taken)));
     EXPECT_EQ(trimmed(after), all[2 + w.lines_taken]);
   }
   // Without a copy_to nothing is written.

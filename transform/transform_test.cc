@@ -21,7 +21,6 @@ using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
 
-
 // Lines as copied: blank-padded (or cut) to 80 columns, then CR LF.
 std::string copied(const std::vector<std::string>& lines) {
   std::string text;
@@ -110,7 +109,8 @@ class TransformTest : public ::testing::Test {
 };
 
 TEST_F(TransformTest, WorkedExampleNinetyDegreesAboutX) {
-  run_result r = run(file_of(frustrum), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
+  run_result r =
+      run(file_of(frustrum), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X}));
   EXPECT_EQ(r.error_output, "");
@@ -328,11 +328,12 @@ TEST_F(TransformTest, LongLinesAfterTheNodesAreCopiedWhole) {
   std::string facet = "40 1";
   for (int k = 1; k <= 40; ++k) facet += " " + std::to_string(k);
   facet = std::string(120 - facet.size(), ' ') + facet;
-  std::vector<std::string> lines = {"T" + std::string(90, 'T'), "3", "1 1 1 40 0", "S", "0 0 0", facet};
+  std::vector<std::string> lines = {"T" + std::string(90, 'T'), "3", "1 1 1 40 0", "S", "0 0 0",
+                                    facet};
   run_result r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), copied({lines[0], "3", "1 1 1 40 0", "S"}) + node_line(ZERO, ZERO, ZERO) + facet +
-                       "\r\n");
+  EXPECT_EQ(out(), copied({lines[0], "3", "1 1 1 40 0", "S"}) + node_line(ZERO, ZERO, ZERO) +
+                       facet + "\r\n");
 
   static std::array<int32_t, 40> vertices;
   static facet_record read_back;
@@ -440,7 +441,8 @@ TEST_F(TransformTest, OverflowInANode) {
   std::vector<std::string> lines = model_of(2, {"1 1 1", "1E10 0 0"});
   run_result r = run(file_of(lines), "1E30 1 1\n0 0 0\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 132);
-  EXPECT_EQ(r.error_output, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
+  EXPECT_EQ(r.error_output,
+            "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
   EXPECT_EQ(out(), lines_of(lines, 0, 4) + node_line("1.000000E+30", ONE, ONE));
 }
 
