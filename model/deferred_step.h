@@ -50,7 +50,6 @@ class deferred_real {
   }
   deferred_real(const real& value) : value_(value.value()) {}
   operator extended() const { return value_; }
-  float value() const { return value_; }
   // The value as a real, once the step has succeeded.
   real stored() const { return real::exactly(value_); }
 
