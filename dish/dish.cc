@@ -15,18 +15,18 @@ namespace ftx {
 namespace {
 
 // The texts of the records that never change.
-constexpr const char* plain_title_text = "PARABOLA";
-constexpr const char* horn_title_text = "PARABOLIC DISH WITH PYRAMIDAL HORN FEED";
-constexpr const char* dish_surface_text = ".8 2. .1 3 .2";
-constexpr const char* apex_node_text = "0. 0. 0.";
+constexpr const char* PLAIN_TITLE_TEXT = "PARABOLA";
+constexpr const char* HORN_TITLE_TEXT = "PARABOLIC DISH WITH PYRAMIDAL HORN FEED";
+constexpr const char* DISH_SURFACE_TEXT = ".8 2. .1 3 .2";
+constexpr const char* APEX_NODE_TEXT = "0. 0. 0.";
 // The openings of the facet records: vertex count, surface number and,
 // for the fan, the apex (and point 1 of ring 1 for its closing triangle).
-constexpr const char* fan_triangle_text = "3 1 1 ";
-constexpr const char* fan_closing_text = "3 1 1 2 ";
-constexpr const char* band_quadrilateral_text = "4 1 ";
-constexpr const char* horn_quadrilateral_text = "4 2 ";
+constexpr const char* FAN_TRIANGLE_TEXT = "3 1 1 ";
+constexpr const char* FAN_CLOSING_TEXT = "3 1 1 2 ";
+constexpr const char* BAND_QUADRILATERAL_TEXT = "4 1 ";
+constexpr const char* HORN_QUADRILATERAL_TEXT = "4 2 ";
 
-constexpr const char* too_many_facets_message = "NUMBER OF FACETS IN PARABOLA TOO LARGE.";
+constexpr const char* TOO_MANY_FACETS_MESSAGE = "NUMBER OF FACETS IN PARABOLA TOO LARGE.";
 
 // The values of one run, all zero at its start.
 struct dish_values {
@@ -55,7 +55,7 @@ void ask_for_dish(dish_values& v) {
   v.requested_facets = ext_sqrt(v.requested_facets);
   extended rings = v.requested_facets + 0.001f;
   // More rings would give more nodes than a 32-bit count holds.
-  if (rings >= MAX_RING_COUNT + 1) stop_program(too_many_facets_message, 1);
+  if (rings >= MAX_RING_COUNT + 1) stop_program(TOO_MANY_FACETS_MESSAGE, 1);
   v.ring_count = to_int32(rings);
   v.ring_node_count = v.ring_count * v.ring_count;
   v.dish_node_count = v.ring_node_count + 1;
@@ -76,12 +76,12 @@ void write_header(record_sink& model, const dish_values& v) {
   int32_t surface_count = v.with_horn + 1;
   int32_t node_count = v.dish_node_count + 8 * v.with_horn;
   int32_t facet_count = v.ring_node_count + 4 * v.with_horn + v.horn_back_covered;
-  free_form_write(model, {v.with_horn == 1 ? horn_title_text : plain_title_text});
+  free_form_write(model, {v.with_horn == 1 ? HORN_TITLE_TEXT : PLAIN_TITLE_TEXT});
   free_form_write(model, {FORMAT_VERSION_TEXT});
   free_form_write(model, {surface_count, node_count, facet_count, COUNTS_TAIL_TEXT});
-  free_form_write(model, {dish_surface_text});
+  free_form_write(model, {DISH_SURFACE_TEXT});
   if (v.with_horn == 1) free_form_write(model, {PLAIN_SURFACE_TEXT});
-  free_form_write(model, {apex_node_text});
+  free_form_write(model, {APEX_NODE_TEXT});
 }
 
 // The cosine and the sine of the angle of each point: every ring has the
@@ -167,18 +167,18 @@ void write_horn_nodes(record_sink& model, const dish_values& v) {
 void write_dish_facets(record_sink& model, const dish_values& v) {
   const int32_t n = v.ring_count;
   if (n < 1) return;
-  for (int32_t j = 1; j <= n - 1; ++j) free_form_write(model, {fan_triangle_text, j + 2, j + 1});
-  free_form_write(model, {fan_closing_text, n + 1});
+  for (int32_t j = 1; j <= n - 1; ++j) free_form_write(model, {FAN_TRIANGLE_TEXT, j + 2, j + 1});
+  free_form_write(model, {FAN_CLOSING_TEXT, n + 1});
 
   for (int32_t i = 2; i <= n; ++i) {
     // Node of point 1 of ring i - 1; point j of ring i is `first + j - 1 + n`.
     const int32_t first = (i - 2) * n + 2;
     for (int32_t j = 1; j <= n - 1; ++j) {
       int32_t a = first + j - 1;
-      free_form_write(model, {band_quadrilateral_text, a, a + 1, a + n + 1, a + n});
+      free_form_write(model, {BAND_QUADRILATERAL_TEXT, a, a + 1, a + n + 1, a + n});
     }
     int32_t last = first + n - 1;
-    free_form_write(model, {band_quadrilateral_text, last, first, first + n, last + n});
+    free_form_write(model, {BAND_QUADRILATERAL_TEXT, last, first, first + n, last + n});
   }
 }
 
@@ -186,12 +186,12 @@ void write_dish_facets(record_sink& model, const dish_values& v) {
 // left open toward the dish.
 void write_horn_facets(record_sink& model, const dish_values& v) {
   const int32_t h = v.dish_node_count;
-  free_form_write(model, {horn_quadrilateral_text, h + 1, h + 5, h + 8, h + 4});
-  free_form_write(model, {horn_quadrilateral_text, h + 2, h + 6, h + 5, h + 1});
-  free_form_write(model, {horn_quadrilateral_text, h + 2, h + 3, h + 7, h + 6});
-  free_form_write(model, {horn_quadrilateral_text, h + 4, h + 8, h + 7, h + 3});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 1, h + 5, h + 8, h + 4});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 2, h + 6, h + 5, h + 1});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 2, h + 3, h + 7, h + 6});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 4, h + 8, h + 7, h + 3});
   if (v.horn_back_covered == 1)
-    free_form_write(model, {horn_quadrilateral_text, h + 5, h + 6, h + 7, h + 8});
+    free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 5, h + 6, h + 7, h + 8});
 }
 
 }  // namespace

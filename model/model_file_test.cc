@@ -77,7 +77,7 @@ class SectionReaderTest : public ::testing::Test {
   memory_platform sys;
 };
 
-const std::vector<std::string>& tetrahedron = testing::TETRAHEDRON_LINES;
+const std::vector<std::string>& TETRAHEDRON = testing::TETRAHEDRON_LINES;
 
 struct node {
   float x, y, z;
@@ -151,43 +151,43 @@ void read_like_transform(stream& model, stream& out, model_seen& seen) {
   copy_remaining_lines(model, out);
 }
 
-const std::vector<node> tetrahedron_nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<node> TETRAHEDRON_NODES = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 TEST_F(SectionReaderTest, TetrahedronAsModelfixReadsIt) {
   model_seen seen;
-  run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
+  run_result r = run(file_of(TETRAHEDRON), [&](stream& model, stream& out) {
     read_like_modelfix(model, out, seen);
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TETRAHEDRON");
   EXPECT_EQ(seen.format_version, 3);
   EXPECT_EQ(fields(seen.counts), (std::array<int32_t, 6>{1, 4, 4, 3, 0, 0}));
-  EXPECT_EQ(seen.nodes, tetrahedron_nodes);
+  EXPECT_EQ(seen.nodes, TETRAHEDRON_NODES);
   std::vector<facet> facets = {
       {3, 1, {1, 3, 2}}, {3, 1, {1, 2, 4}}, {3, 1, {1, 4, 3}}, {3, 1, {2, 4, 3}}};
   EXPECT_EQ(seen.facets, facets);
   // Lines 1 to 9, every one that was read up to node 1.
-  EXPECT_EQ(out(), copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 9)));
+  EXPECT_EQ(out(), copied(std::vector<std::string>(TETRAHEDRON.begin(), TETRAHEDRON.begin() + 9)));
 }
 
 TEST_F(SectionReaderTest, TetrahedronAsTransformReadsIt) {
   model_seen seen;
-  run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
+  run_result r = run(file_of(TETRAHEDRON), [&](stream& model, stream& out) {
     read_like_transform(model, out, seen);
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TETRAHEDRON");
   EXPECT_EQ(seen.format_version, 3);
-  EXPECT_EQ(seen.nodes, tetrahedron_nodes);
+  EXPECT_EQ(seen.nodes, TETRAHEDRON_NODES);
   // Lines 1 to 7, then (after the node block, the comment before node 1
   // left out) lines 14 to 19.
   EXPECT_EQ(out(),
-            copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 7)) +
-                copied(std::vector<std::string>(tetrahedron.begin() + 13, tetrahedron.end())));
+            copied(std::vector<std::string>(TETRAHEDRON.begin(), TETRAHEDRON.begin() + 7)) +
+                copied(std::vector<std::string>(TETRAHEDRON.begin() + 13, TETRAHEDRON.end())));
 }
 
 TEST_F(SectionReaderTest, CommentWithOneBlankIsTitleForTransform) {
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   lines[1] = "* FOUR NODES AND FOUR FACETS";
   model_seen seen;
   run_result r = run(file_of(lines), [&](stream& model, stream& out) {
@@ -437,7 +437,7 @@ TEST_F(SectionReaderTest, SplitRecordsReadOnlyFromTheFile) {
 TEST_F(SectionReaderTest, NoScratchFileIsEverUsed) {
   sys.files["GARBAGE.FIL"] = "SOMEONE'S DATA\r\n";
   model_seen seen;
-  run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
+  run_result r = run(file_of(TETRAHEDRON), [&](stream& model, stream& out) {
     read_like_modelfix(model, out, seen);
   });
   EXPECT_EQ(r.exit_status, 0);

@@ -224,7 +224,7 @@ std::string first_lines(const std::string& file, int count) {
   return lines;
 }
 
-const std::string FRUSTUM_REPORT(int reversed_count) {
+std::string frustum_report(int reversed_count) {
   return report(reversed_count, "12.990380", "-1.000000", "5.000001E-01", "-8.660254E-01",
                 "8.660254E-01", ZERO, "2.000000");
 }
@@ -253,7 +253,7 @@ TEST(ModelfixTest, FrustumWithNothingToReverse) {
   run_result result = run(sys, {"FRUSTRUM", "OUT"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, FRUSTUM_REPORT(0));
+  EXPECT_EQ(result.standard_output, frustum_report(0));
   // Nothing reversed: the corrected file is gone, and the earlier one too.
   expect_files(sys, {"FRUSTRUM.FTX"});
 }
@@ -264,7 +264,7 @@ TEST(ModelfixTest, FrustumWithOneFacetToReverse) {
   run_result result = run(sys, {"FRUSTRUM", "OUT"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, reversing(4) + FRUSTUM_REPORT(1));
+  EXPECT_EQ(result.standard_output, reversing(4) + frustum_report(1));
   EXPECT_EQ(sys.files["OUT.FTX"], corrected_frustum());
   expect_files(sys, {"FRUSTRUM.FTX", "OUT.FTX"});
 }
@@ -275,7 +275,7 @@ TEST(ModelfixProgramTest, WorkedExamplesWithInputFromAPipe) {
   run_result first = testing::run_executable("modelfix", dir.path(), "", {"FRUSTRUM", "OUT"});
   EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(first.error_output, "");
-  EXPECT_EQ(first.standard_output, FRUSTUM_REPORT(0));
+  EXPECT_EQ(first.standard_output, frustum_report(0));
   std::string file;
   EXPECT_FALSE(dir.read("OUT.FTX", &file));
 
@@ -285,7 +285,7 @@ TEST(ModelfixProgramTest, WorkedExamplesWithInputFromAPipe) {
   EXPECT_EQ(second.error_output, "");
   EXPECT_EQ(second.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
-                reversing(4) + FRUSTUM_REPORT(1));
+                reversing(4) + frustum_report(1));
   ASSERT_TRUE(dir.read("OUT.FTX", &file));
   EXPECT_EQ(file, corrected_frustum());
   EXPECT_FALSE(dir.read("GARBAGE.FIL", &file));
@@ -300,7 +300,7 @@ TEST(ModelfixProgramTest, WorkedExampleAtATerminal) {
   EXPECT_EQ(typed_run.error_output, "");
   // Each read ends the open question line; the report's first record
   // then needs no break before it.
-  std::string after_questions = reversing(4) + FRUSTUM_REPORT(1);
+  std::string after_questions = reversing(4) + frustum_report(1);
   EXPECT_EQ(typed_run.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
                 after_questions);

@@ -15,7 +15,7 @@ namespace ftx {
 
 namespace {
 
-constexpr comment_rule rule = comment_rule::star_and_three_blanks;
+constexpr comment_rule COMMENT_RULE = comment_rule::star_and_three_blanks;
 
 // An angle of smaller magnitude is no rotation at all.
 constexpr float SMALLEST_ANGLE = 1.0E-5f;
@@ -129,13 +129,13 @@ void transform_main() {
   stream& output = open_create_or_overwrite(name_text(output_name));
 
   // The header, copied as it is read.
-  find_title_line(input, &output, rule);
-  scratch_parse(input, next_record_line(input, &output, rule), format_version);
-  read_counts(input, next_record_line(input, &output, rule), format_version, counts);
-  copy_surface_records(input, &output, rule, counts.surface_count);
+  find_title_line(input, &output, COMMENT_RULE);
+  scratch_parse(input, next_record_line(input, &output, COMMENT_RULE), format_version);
+  read_counts(input, next_record_line(input, &output, COMMENT_RULE), format_version, counts);
+  copy_surface_records(input, &output, COMMENT_RULE, counts.surface_count);
 
   // The node block, written again; the lines before node 1 are left out.
-  scratch_parse(input, next_record_line(input, nullptr, rule), x, y, z);
+  scratch_parse(input, next_record_line(input, nullptr, COMMENT_RULE), x, y, z);
   transform_node(t, x, y, z);
   write_node(output, x, y, z);
   for (int64_t k = 2; k <= counts.node_count; ++k) {

@@ -64,15 +64,15 @@ const std::string ABOUT_Z = "ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?";
 
 const std::string IDENTITY = "1 1 1\n0 0 0\n0\n0\n0\n";
 
-const std::vector<std::string>& frustrum = testing::FRUSTRUM_LINES;
+const std::vector<std::string>& FRUSTRUM = testing::FRUSTRUM_LINES;
 
-const std::vector<std::string>& tetrahedron = testing::TETRAHEDRON_LINES;
+const std::vector<std::string>& TETRAHEDRON = testing::TETRAHEDRON_LINES;
 
 const std::string ZERO = "0.000000E+00";
 const std::string ONE = "1.000000";
 
 // The four tetrahedron nodes, unchanged.
-const std::string tetrahedron_nodes = node_line(ZERO, ZERO, ZERO) + node_line(ONE, ZERO, ZERO) +
+const std::string TETRAHEDRON_NODES = node_line(ZERO, ZERO, ZERO) + node_line(ONE, ZERO, ZERO) +
                                       node_line(ZERO, ONE, ZERO) + node_line(ZERO, ZERO, ONE);
 
 // A model of one surface and the given node lines, then one facet line.
@@ -110,14 +110,14 @@ class TransformTest : public ::testing::Test {
 
 TEST_F(TransformTest, WorkedExampleNinetyDegreesAboutX) {
   run_result r =
-      run(file_of(frustrum), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
+      run(file_of(FRUSTRUM), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X}));
   EXPECT_EQ(r.error_output, "");
   std::string rotated = sys.files["ROTATED.FTX"];
   // Header lines, 8 node lines, facet lines.
-  std::string header = lines_of(frustrum, 0, 4);
-  std::string facets = lines_of(frustrum, 12, 21);
+  std::string header = lines_of(FRUSTRUM, 0, 4);
+  std::string facets = lines_of(FRUSTRUM, 12, 21);
   ASSERT_EQ(rotated.substr(0, header.size()), header);
   ASSERT_EQ(rotated.substr(rotated.size() - facets.size()), facets);
   std::string nodes = rotated.substr(header.size(), rotated.size() - header.size() - facets.size());
@@ -129,10 +129,10 @@ TEST_F(TransformTest, WorkedExampleNinetyDegreesAboutX) {
 }
 
 TEST_F(TransformTest, TetrahedronSeventeenLines) {
-  run_result r = run(file_of(tetrahedron), IDENTITY);
+  run_result r = run(file_of(TETRAHEDRON), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X, ABOUT_Y, ABOUT_Z}));
-  EXPECT_EQ(out(), lines_of(tetrahedron, 0, 7) + tetrahedron_nodes + lines_of(tetrahedron, 13, 19));
+  EXPECT_EQ(out(), lines_of(TETRAHEDRON, 0, 7) + TETRAHEDRON_NODES + lines_of(TETRAHEDRON, 13, 19));
 }
 
 // Which angle questions are asked, and which rotation the node (1, 2, 3)
@@ -187,11 +187,11 @@ TEST_F(TransformTest, ShiftComesBeforeScaling) {
 }
 
 TEST_F(TransformTest, NegativeDilationMirrorsAndKeepsTheFacets) {
-  run_result r = run(file_of(tetrahedron), "-1 1 1\n0 0 0\n0\n0\n0\n");
+  run_result r = run(file_of(TETRAHEDRON), "-1 1 1\n0 0 0\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(tetrahedron, 0, 7) + node_line(ZERO, ZERO, ZERO) +
+  EXPECT_EQ(out(), lines_of(TETRAHEDRON, 0, 7) + node_line(ZERO, ZERO, ZERO) +
                        node_line("-1.000000", ZERO, ZERO) + node_line(ZERO, ONE, ZERO) +
-                       node_line(ZERO, ZERO, ONE) + lines_of(tetrahedron, 13, 19));
+                       node_line(ZERO, ZERO, ONE) + lines_of(TETRAHEDRON, 13, 19));
 }
 
 // node_count 1 or less, or a format_version of 0 or less, which reads no
@@ -206,22 +206,22 @@ TEST_F(TransformTest, NodeOneAlone) {
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.text);
-    std::vector<std::string> lines = tetrahedron;
+    std::vector<std::string> lines = TETRAHEDRON;
     lines[w.line] = w.text;
     run_result r = run(file_of(lines), IDENTITY);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(out(), lines_of(lines, 0, 7) + node_line(ZERO, ZERO, ZERO) + lines_of(lines, 9, 19));
   }
   // format_version 7 reads the counts in the layout of version 3.
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   lines[4] = "7";
   run_result r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 13, 19));
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + lines_of(lines, 13, 19));
 }
 
 TEST_F(TransformTest, TheCountsAreTrusted) {
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   // Smaller than the node records: the others are copied as text.
   lines[5] = "1 2 4 3 0";
   run_result r = run(file_of(lines), IDENTITY);
@@ -233,13 +233,13 @@ TEST_F(TransformTest, TheCountsAreTrusted) {
   r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
   const std::string three = "3.000000";
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + node_line(three, ONE, ONE) +
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + node_line(three, ONE, ONE) +
                        node_line(three, ONE, ONE) + lines_of(lines, 15, 19));
   // Until a value is no number.
   lines[5] = "1 20 4 3 0";
   r = run(file_of(lines), IDENTITY);
   expect_io_stop(r, "F6103: READ(MODEL.FTX)");
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + node_line(three, ONE, ONE) +
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + node_line(three, ONE, ONE) +
                        node_line(three, ONE, ONE) + node_line(three, ONE, ONE) +
                        node_line(three, ONE, "2.000000"));
   // Or the file ends.
@@ -249,12 +249,12 @@ TEST_F(TransformTest, TheCountsAreTrusted) {
 }
 
 TEST_F(TransformTest, BlankLinesAmongTheNodesAreLeftOut) {
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   lines.insert(lines.begin() + 12, {"", "   "});
   lines.insert(lines.begin() + 10, "");
   run_result r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 16, 22));
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + lines_of(lines, 16, 22));
 
   lines.insert(lines.begin() + 10, "*   COMMENT");
   r = run(file_of(lines), IDENTITY);
@@ -277,7 +277,7 @@ TEST_F(TransformTest, AsteriskAndOneBlankInEachHeaderPlace) {
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.before);
-    std::vector<std::string> lines = tetrahedron;
+    std::vector<std::string> lines = TETRAHEDRON;
     lines.insert(lines.begin() + w.before, "* WORD");
     run_result r = run(file_of(lines), IDENTITY);
     expect_io_stop(r, w.message);
@@ -285,7 +285,7 @@ TEST_F(TransformTest, AsteriskAndOneBlankInEachHeaderPlace) {
   }
   // The first surface record: then the surface line of the model is taken
   // for node 1, and the comment after it for node 2.
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   lines.insert(lines.begin() + 6, "* WORD");
   run_result r = run(file_of(lines), IDENTITY);
   expect_io_stop(r, "F6502: READ(MODEL.FTX)");
@@ -356,15 +356,15 @@ TEST_F(TransformTest, LongLinesAfterTheNodesAreCopiedWhole) {
 }
 
 TEST_F(TransformTest, FileNamesAreAskedWhenAbsent) {
-  run_result r = run(file_of(tetrahedron), "MODEL\n\n" + IDENTITY, {});
+  run_result r = run(file_of(TETRAHEDRON), "MODEL\n\n" + IDENTITY, {});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({"FACETRIX INPUT FILE NAME?", "OUTPUT FILE NAME?",
                                            DILATION, SHIFT, ABOUT_X, ABOUT_Y, ABOUT_Z}));
   // A blank output name becomes .FTX.
   EXPECT_EQ(sys.files[".FTX"],
-            lines_of(tetrahedron, 0, 7) + tetrahedron_nodes + lines_of(tetrahedron, 13, 19));
+            lines_of(TETRAHEDRON, 0, 7) + TETRAHEDRON_NODES + lines_of(TETRAHEDRON, 13, 19));
 
-  r = run(file_of(tetrahedron), "OTHER.DAT\n" + IDENTITY, {"MODEL"});
+  r = run(file_of(TETRAHEDRON), "OTHER.DAT\n" + IDENTITY, {"MODEL"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(sys.files.count("OTHER.DAT"));
 }
@@ -383,7 +383,7 @@ TEST_F(TransformTest, ConsoleAnswersThatDoNotRead) {
   for (const row& w : rows) {
     SCOPED_TRACE(w.input);
     sys.files.erase("OUT.FTX");
-    run_result r = run(file_of(tetrahedron), w.input);
+    run_result r = run(file_of(TETRAHEDRON), w.input);
     expect_io_stop(r, w.message);
     EXPECT_FALSE(sys.files.count("OUT.FTX"));
     EXPECT_EQ(sys.open_handles(), 0);
@@ -398,9 +398,9 @@ TEST_F(TransformTest, FilesThatCannotBeUsed) {
   EXPECT_FALSE(sys.files.count("OUT.FTX"));
 
   // The same file twice: nothing written.
-  r = run(file_of(tetrahedron), IDENTITY, {"MODEL", "MODEL.FTX"});
+  r = run(file_of(TETRAHEDRON), IDENTITY, {"MODEL", "MODEL.FTX"});
   expect_io_stop(r, "F6413: OPEN(MODEL.FTX)");
-  EXPECT_EQ(sys.files["MODEL.FTX"], file_of(tetrahedron));
+  EXPECT_EQ(sys.files["MODEL.FTX"], file_of(TETRAHEDRON));
 
   // An empty input: the output is opened but receives no line.
   sys.files["OUT.FTX"] = "FORMER CONTENT\r\n";
@@ -425,7 +425,7 @@ TEST_F(TransformTest, ShortHeaderAndNodeRecords) {
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.text);
-    std::vector<std::string> lines = tetrahedron;
+    std::vector<std::string> lines = TETRAHEDRON;
     lines[w.line] = w.text;
     run_result r = run(file_of(lines), IDENTITY);
     expect_io_stop(r, w.message);
