@@ -43,10 +43,6 @@ void write_node(stream& output, real x, real y, real z) {
   free_form_write(as_sink(output), {x, y, z});
 }
 
-}  // namespace
-
-namespace {
-
 // One rotation of transform_node, of the pair (p, q), under the store policy S.
 template <class S>
 void rotate_pair_steps(typename S::real& p, typename S::real& q, const cos_sin& turn) {
