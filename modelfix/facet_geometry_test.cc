@@ -53,7 +53,7 @@ void PrintTo(const triangle_case& c, std::ostream* os) { *os << c.what; }
 
 class TriangleTest : public ::testing::TestWithParam<triangle_case> {};
 
-TEST_P(TriangleTest, GivesAreaAndUnitNormal) {
+TEST_P(TriangleTest, AreaAndUnitNormal) {
   const triangle_case& c = GetParam();
   real area;
   unit_normal normal{real::exactly(7.0f), real::exactly(7.0f), real::exactly(7.0f)};
@@ -273,7 +273,7 @@ struct dot_case {
   float dot;
 };
 
-TEST(OrientationDotTest, IsBelowZeroExactlyWhenTheNormalPointsToTheOrigin) {
+TEST(OrientationDotTest, BelowZeroWhenTheNormalFacesTheOrigin) {
   const dot_case cases[] = {
       {at(0, 0, 1), at(1, 0, 1), at(0, 1, 1), 1.0f},
       {at(0, 0, 1), at(0, 1, 1), at(1, 0, 1), -1.0f},

@@ -132,7 +132,7 @@ void PrintTo(const layout_case& c, std::ostream* os) { *os << c.what; }
 
 class TetrahedronTest : public ::testing::TestWithParam<layout_case> {};
 
-TEST_P(TetrahedronTest, ReverseTheOneFacetThatFacesInward) {
+TEST_P(TetrahedronTest, ReversesTheInwardFacet) {
   const layout_case& c = GetParam();
   memory_platform sys;
   sys.files["TETRA.FTX"] = tetrahedron(c.second_line, c.version, c.counts);
@@ -178,7 +178,7 @@ TEST(ModelfixTest, EqualNamesWriteNoCorrectedFile) {
   EXPECT_EQ(sys.files["TETRA.FTX"], tetrahedron());
 }
 
-TEST(ModelfixTest, NamesOfOneFileInOtherLetterCaseMeetTheAlreadyOpenRefusal) {
+TEST(ModelfixTest, OneFileInOtherLetterCaseIsAlreadyOpen) {
   memory_platform sys;
   sys.files["tetra.FTX"] = tetrahedron();
   run_result result = run(sys, {"tetra", "TETRA"});
@@ -483,7 +483,7 @@ void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.what; }
 
 class RefusalTest : public ::testing::TestWithParam<refusal_case> {};
 
-TEST_P(RefusalTest, StopWithTheirMessageAndStatus1) {
+TEST_P(RefusalTest, StopsWithStatus1) {
   const refusal_case& c = GetParam();
   memory_platform sys;
   sys.files["M.FTX"] = c.model;
@@ -505,7 +505,7 @@ TEST_P(RefusalTest, StopWithTheirMessageAndStatus1) {
 const std::string HEADER = copied("T") + copied("4");
 
 INSTANTIATE_TEST_SUITE_P(
-    VersionsAndLimits, RefusalTest,
+    Limits, RefusalTest,
     ::testing::Values(
         refusal_case{"Version0", typed({"T", "0", "1 1 1 3 0"}), "WRONG FACETRIX VERSION.",
                      copied("T") + copied("0")},
@@ -574,7 +574,7 @@ void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
 class FailureTest : public ::testing::TestWithParam<failure_case> {};
 
-TEST_P(FailureTest, EndTheRunAndKeepWhatWasWritten) {
+TEST_P(FailureTest, KeepsWhatWasWritten) {
   const failure_case& c = GetParam();
   memory_platform sys;
   sys.files["M.FTX"] = c.model;
