@@ -65,30 +65,32 @@ const cos_sin& turn_about(transformation& t, int axis, real angle) {
   return t.turns[axis];
 }
 
-// transform_node under the store policy S.  With deferred stores every
-// turn must be known already: working one out is no part of a step.
-template <class S>
-void transform_steps(transformation& t, typename S::real& x, typename S::real& y,
-                     typename S::real& z) {
+// transform_node under the store policy S, with `turn(axis, angle)` the
+// cosine and the sine of the angle about `axis`.
+template <class S, class Turn>
+void transform_steps(const transformation& t, Turn&& turn, typename S::real& x,
+                     typename S::real& y, typename S::real& z) {
   const axis_values& d = t.dilation_factors;
   const axis_values& s = t.shift_amounts;
   x = (x + s.x) * d.x;
   y = (y + s.y) * d.y;
   z = (z + s.z) * d.z;
-  rotate_pair_steps<S>(y, z, turn_about(t, 0, t.rotation_angles.x));
-  rotate_pair_steps<S>(z, x, turn_about(t, 1, t.rotation_angles.y));
-  rotate_pair_steps<S>(x, y, turn_about(t, 2, t.rotation_angles.z));
+  rotate_pair_steps<S>(y, z, turn(0, t.rotation_angles.x));
+  rotate_pair_steps<S>(z, x, turn(1, t.rotation_angles.y));
+  rotate_pair_steps<S>(x, y, turn(2, t.rotation_angles.z));
 }
 
 }  // namespace
 
 // Once node 1 has worked out the turns, each node is one step with
 // deferred checks (model/deferred_step.h), run again checked only when
-// it raised a stop flag.
+// it raised a stop flag.  Working out a turn is no part of a step: the
+// deferred pass reads the turns already known.
 void transform_node(transformation& t, real& x, real& y, real& z) {
   if (t.turn_known[0] && t.turn_known[1] && t.turn_known[2] && deferred_step_may_start()) {
+    auto known_turn = [&t](int axis, real) -> const cos_sin& { return t.turns[axis]; };
     deferred_real new_x = x, new_y = y, new_z = z;
-    transform_steps<deferred_stores>(t, new_x, new_y, new_z);
+    transform_steps<deferred_stores>(t, known_turn, new_x, new_y, new_z);
     if (deferred_step_succeeded()) {
       x = new_x.stored();
       y = new_y.stored();
@@ -96,7 +98,8 @@ void transform_node(transformation& t, real& x, real& y, real& z) {
       return;
     }
   }
-  transform_steps<checked_stores>(t, x, y, z);
+  auto turn = [&t](int axis, real angle) -> const cos_sin& { return turn_about(t, axis, angle); };
+  transform_steps<checked_stores>(t, turn, x, y, z);
 }
 
 void transform_main() {
