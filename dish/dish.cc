@@ -1,11 +1,13 @@
 #include "dish/dish.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/arith.h"
-#include "model/deferred_step.h"
-#include "model/free_form_read.h"
+#include "model/dialogue.h"
 #include "model/free_form_write.h"
+#include "model/generated_model.h"
+#include "model/ring_points.h"
 #include "model/stop.h"
 #include "model/stream.h"
 
@@ -13,22 +15,18 @@ namespace ftx {
 namespace {
 
 // The texts of the records that never change.
-constexpr const char* plain_title_text = "PARABOLA";
-constexpr const char* horn_title_text = "PARABOLIC DISH WITH PYRAMIDAL HORN FEED";
-constexpr const char* version_text = "4";
-// max_nodes_per_facet and counts_tail, ending the counts line.
-constexpr const char* counts_tail_text = " 4 2";
-constexpr const char* dish_surface_text = ".8 2. .1 3 .2";
-constexpr const char* plain_surface_text = "1. 1. 1. 1 1.";
-constexpr const char* apex_node_text = "0. 0. 0.";
+constexpr const char* PLAIN_TITLE_TEXT = "PARABOLA";
+constexpr const char* HORN_TITLE_TEXT = "PARABOLIC DISH WITH PYRAMIDAL HORN FEED";
+constexpr const char* DISH_SURFACE_TEXT = ".8 2. .1 3 .2";
+constexpr const char* APEX_NODE_TEXT = "0. 0. 0.";
 // The openings of the facet records: vertex count, surface number and,
 // for the fan, the apex (and point 1 of ring 1 for its closing triangle).
-constexpr const char* fan_triangle_text = "3 1 1 ";
-constexpr const char* fan_closing_text = "3 1 1 2 ";
-constexpr const char* band_quadrilateral_text = "4 1 ";
-constexpr const char* horn_quadrilateral_text = "4 2 ";
+constexpr const char* FAN_TRIANGLE_TEXT = "3 1 1 ";
+constexpr const char* FAN_CLOSING_TEXT = "3 1 1 2 ";
+constexpr const char* BAND_QUADRILATERAL_TEXT = "4 1 ";
+constexpr const char* HORN_QUADRILATERAL_TEXT = "4 2 ";
 
-constexpr const char* too_many_facets_message = "NUMBER OF FACETS IN PARABOLA TOO LARGE.";
+constexpr const char* TOO_MANY_FACETS_MESSAGE = "NUMBER OF FACETS IN PARABOLA TOO LARGE.";
 
 // The values of one run, all zero at its start.
 struct dish_values {
@@ -44,36 +42,31 @@ struct dish_values {
   real pi;
 };
 
-void ask(std::string_view question) { free_form_write(as_sink(console()), {question}); }
-
 // Questions 1 to 4, with the ring count worked out between 2 and 3.
 void ask_for_dish(dish_values& v) {
   v.pi = 4.0f * ext_atan(1.0f);
 
-  ask("DIAMETER AND FOCAL LENGTH OF PARABOLA?");
-  free_form_read(as_source(console()), v.diameter, v.focal_length);
+  ask("DIAMETER AND FOCAL LENGTH OF PARABOLA?", v.diameter, v.focal_length);
   v.dish_radius = v.diameter / 2.0f;
 
-  ask("NUMBER OF FACETS IN PARABOLA?");
-  free_form_read(as_source(console()), v.requested_facets);
+  ask("NUMBER OF FACETS IN PARABOLA?", v.requested_facets);
   // N rings of N points give N x N facets: the largest square not above
   // the request, reached already from 0.001 below a whole root.
   v.requested_facets = ext_sqrt(v.requested_facets);
   extended rings = v.requested_facets + 0.001f;
   // More rings would give more nodes than a 32-bit count holds.
-  if (rings >= MAX_RING_COUNT + 1) stop_program(too_many_facets_message, 1);
+  if (rings >= MAX_RING_COUNT + 1) stop_program(TOO_MANY_FACETS_MESSAGE, 1);
   v.ring_count = to_int32(rings);
   v.ring_node_count = v.ring_count * v.ring_count;
   v.dish_node_count = v.ring_node_count + 1;
 
-  ask("INPUT AN INTEGER 1 IF YOU WANT A PYRAMIDAL HORN AT THE FOCAL POINT.");
-  free_form_read(as_source(console()), v.with_horn);
+  ask("INPUT AN INTEGER 1 IF YOU WANT A PYRAMIDAL HORN AT THE FOCAL POINT.", v.with_horn);
   if (v.with_horn != 1) v.with_horn = 0;
 
   v.horn_back_covered = 0;
   if (v.with_horn == 1) {
-    ask("INPUT ANOTHER INTEGER 1 IF YOU WANT THE BACK OF THE HORN COVERED.");
-    free_form_read(as_source(console()), v.horn_back_covered);
+    ask("INPUT ANOTHER INTEGER 1 IF YOU WANT THE BACK OF THE HORN COVERED.",
+        v.horn_back_covered);
     if (v.horn_back_covered != 1) v.horn_back_covered = 0;
   }
 }
@@ -83,65 +76,52 @@ void write_header(record_sink& model, const dish_values& v) {
   int32_t surface_count = v.with_horn + 1;
   int32_t node_count = v.dish_node_count + 8 * v.with_horn;
   int32_t facet_count = v.ring_node_count + 4 * v.with_horn + v.horn_back_covered;
-  free_form_write(model, {v.with_horn == 1 ? horn_title_text : plain_title_text});
-  free_form_write(model, {version_text});
-  free_form_write(model, {surface_count, node_count, facet_count, counts_tail_text});
-  free_form_write(model, {dish_surface_text});
-  if (v.with_horn == 1) free_form_write(model, {plain_surface_text});
-  free_form_write(model, {apex_node_text});
+  free_form_write(model, {v.with_horn == 1 ? HORN_TITLE_TEXT : PLAIN_TITLE_TEXT});
+  free_form_write(model, {FORMAT_VERSION_TEXT});
+  free_form_write(model, {surface_count, node_count, facet_count, COUNTS_TAIL_TEXT});
+  free_form_write(model, {DISH_SURFACE_TEXT});
+  if (v.with_horn == 1) free_form_write(model, {PLAIN_SURFACE_TEXT});
+  free_form_write(model, {APEX_NODE_TEXT});
 }
-
-// The reals of one point of a ring, under the store policy S.
-template <class S>
-struct ring_point {
-  typename S::real point_angle, x, y;
-};
 
 // The cosine and the sine of the angle of each point: every ring has the
-// same angles, so ring 1 works them out and the other rings take them
-// from here.  Entry j - 1 is point j.
-cos_sin point_turns[MAX_RING_COUNT];
+// same angles, so ring 1 works them out and the other rings take them from
+// here.  Entry j - 1 is point j.
+using point_turns = std::vector<cos_sin>;
 
-// Point j of ring i, of radius `ring_radius`.  Only ring 1 stores the
-// angle (the same value on every ring, and a store that cannot stop) and
-// works out its cosine and sine; a replay of ring 1 works them out again.
-template <class S>
-void ring_point_steps(const dish_values& v, int32_t i, real ring_radius, int32_t j,
-                      ring_point<S>& p) {
+// Ring 1, of radius `ring_radius`: each point stores its angle and works
+// out its cosine and sine, which go to `turns` once its run is written.
+void write_first_ring(record_sink& model, const dish_values& v, real ring_radius,
+                      real ring_height, point_turns& turns) {
   const int32_t n = v.ring_count;
-  cos_sin& turn = point_turns[j - 1];
-  if (i == 1) {
-    p.point_angle = (j - 1) * v.pi * 2.0f / n;
-    turn = S::cos_and_sin(p.point_angle);
+  for (int32_t first = 1; first <= n; first += POINTS_PER_RUN) {
+    const int32_t last = std::min(n, first + POINTS_PER_RUN - 1);
+    cos_sin run_turns[POINTS_PER_RUN];
+    write_ring_points(model, ring_height, first, last,
+                      [&]<class S>(int32_t j, ring_point<S>& p) {
+                        typename S::real point_angle;
+                        point_angle = (j - 1) * v.pi * 2.0f / n;
+                        cos_sin& turn = run_turns[j - first];
+                        turn = S::cos_and_sin(point_angle);
+                        p.x = turn.cos * ring_radius;
+                        p.y = turn.sin * ring_radius;
+                      });
+    std::copy(run_turns, run_turns + (last - first + 1), turns.begin() + (first - 1));
   }
-  p.x = turn.cos * ring_radius;
-  p.y = turn.sin * ring_radius;
 }
 
-// The points of a ring are worked out 32 at a time, as one step with
-// deferred checks (model/deferred_step.h), and then written.
-constexpr int32_t POINTS_PER_STEP = 32;
-
-// Writes points `first` to `last` of a ring.  When the run of them raises
-// a stop flag, they are worked out again one by one, checked, each written
-// as soon as it is known, so that the run stops just where it always did.
-void write_ring_points(record_sink& model, const dish_values& v, int32_t i, real ring_radius,
-                       real ring_height, int32_t first, int32_t last) {
-  if (deferred_step_may_start()) {
-    ring_point<deferred_stores> points[POINTS_PER_STEP];
-    for (int32_t j = first; j <= last; ++j) ring_point_steps(v, i, ring_radius, j, points[j - first]);
-    if (deferred_step_stands()) {
-      for (int32_t j = first; j <= last; ++j) {
-        const ring_point<deferred_stores>& p = points[j - first];
-        free_form_write(model, {p.x.stored(), p.y.stored(), ring_height});
-      }
-      return;
-    }
-  }
-  for (int32_t j = first; j <= last; ++j) {
-    ring_point<checked_stores> p;
-    ring_point_steps(v, i, ring_radius, j, p);
-    free_form_write(model, {p.x, p.y, ring_height});
+// A ring after ring 1, of radius `ring_radius`: its points at the angles
+// of ring 1.
+void write_outer_ring(record_sink& model, const dish_values& v, real ring_radius,
+                      real ring_height, const point_turns& turns) {
+  const int32_t n = v.ring_count;
+  for (int32_t first = 1; first <= n; first += POINTS_PER_RUN) {
+    write_ring_points(model, ring_height, first, std::min(n, first + POINTS_PER_RUN - 1),
+                      [&]<class S>(int32_t j, ring_point<S>& p) {
+                        const cos_sin& turn = turns[j - 1];
+                        p.x = turn.cos * ring_radius;
+                        p.y = turn.sin * ring_radius;
+                      });
   }
 }
 
@@ -149,6 +129,7 @@ void write_ring_points(record_sink& model, const dish_values& v, int32_t i, real
 // clockwise seen from +Z.
 void write_rings(record_sink& model, const dish_values& v) {
   const int32_t n = v.ring_count;
+  point_turns turns(static_cast<size_t>(n));
   real ring_radius;
   real ring_height;
   for (int32_t i = 1; i <= n; ++i) {
@@ -156,9 +137,10 @@ void write_rings(record_sink& model, const dish_values& v) {
     ring_height = ring_radius * ring_radius / 4.0f / v.focal_length;
     // A focal length this long stands for a flat disc.
     if (v.focal_length >= 1.0E30f) ring_height = 0.0f;
-    for (int32_t j = 1; j <= n; j += POINTS_PER_STEP)
-      write_ring_points(model, v, i, ring_radius, ring_height, j,
-                        std::min(n, j + POINTS_PER_STEP - 1));
+    if (i == 1)
+      write_first_ring(model, v, ring_radius, ring_height, turns);
+    else
+      write_outer_ring(model, v, ring_radius, ring_height, turns);
   }
 }
 
@@ -185,18 +167,18 @@ void write_horn_nodes(record_sink& model, const dish_values& v) {
 void write_dish_facets(record_sink& model, const dish_values& v) {
   const int32_t n = v.ring_count;
   if (n < 1) return;
-  for (int32_t j = 1; j <= n - 1; ++j) free_form_write(model, {fan_triangle_text, j + 2, j + 1});
-  free_form_write(model, {fan_closing_text, n + 1});
+  for (int32_t j = 1; j <= n - 1; ++j) free_form_write(model, {FAN_TRIANGLE_TEXT, j + 2, j + 1});
+  free_form_write(model, {FAN_CLOSING_TEXT, n + 1});
 
   for (int32_t i = 2; i <= n; ++i) {
     // Node of point 1 of ring i - 1; point j of ring i is `first + j - 1 + n`.
     const int32_t first = (i - 2) * n + 2;
     for (int32_t j = 1; j <= n - 1; ++j) {
       int32_t a = first + j - 1;
-      free_form_write(model, {band_quadrilateral_text, a, a + 1, a + n + 1, a + n});
+      free_form_write(model, {BAND_QUADRILATERAL_TEXT, a, a + 1, a + n + 1, a + n});
     }
     int32_t last = first + n - 1;
-    free_form_write(model, {band_quadrilateral_text, last, first, first + n, last + n});
+    free_form_write(model, {BAND_QUADRILATERAL_TEXT, last, first, first + n, last + n});
   }
 }
 
@@ -204,12 +186,12 @@ void write_dish_facets(record_sink& model, const dish_values& v) {
 // left open toward the dish.
 void write_horn_facets(record_sink& model, const dish_values& v) {
   const int32_t h = v.dish_node_count;
-  free_form_write(model, {horn_quadrilateral_text, h + 1, h + 5, h + 8, h + 4});
-  free_form_write(model, {horn_quadrilateral_text, h + 2, h + 6, h + 5, h + 1});
-  free_form_write(model, {horn_quadrilateral_text, h + 2, h + 3, h + 7, h + 6});
-  free_form_write(model, {horn_quadrilateral_text, h + 4, h + 8, h + 7, h + 3});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 1, h + 5, h + 8, h + 4});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 2, h + 6, h + 5, h + 1});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 2, h + 3, h + 7, h + 6});
+  free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 4, h + 8, h + 7, h + 3});
   if (v.horn_back_covered == 1)
-    free_form_write(model, {horn_quadrilateral_text, h + 5, h + 6, h + 7, h + 8});
+    free_form_write(model, {HORN_QUADRILATERAL_TEXT, h + 5, h + 6, h + 7, h + 8});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The dish generator: asks for the diameter and focal length of a
-// paraboloid, a number of facets and whether a pyramidal feed horn (with
-// or without a covered back) stands at the focus, then writes the faceted
-// dish into the model file PARABOLA.FTX in one pass.
+// dish: asks for the diameter and focal length of a paraboloid, a number
+// of facets and whether a pyramidal feed horn (with or without a covered
+// back) stands at the focus, then writes the faceted dish into the model
+// file PARABOLA.FTX in one pass.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ inline constexpr const char* DISH_FILE_NAME = "PARABOLA.FTX";
 // a 32-bit count.
 inline constexpr int32_t MAX_RING_COUNT = 46340;
 
-// The whole program, run in the frame of run_program.
+// The whole program (run it with run_program or program_main).
 void dish_main();
 
 }  // namespace ftx

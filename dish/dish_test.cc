@@ -146,7 +146,7 @@ void expect_consistent(const std::vector<std::string>& records) {
   }
 }
 
-class dish_test : public ::testing::Test {
+class DishTest : public ::testing::Test {
  protected:
   run_result run(const std::string& input) {
     sys.standard_input = input;
@@ -161,7 +161,7 @@ class dish_test : public ::testing::Test {
   memory_platform sys;
 };
 
-TEST_F(dish_test, worked_example) {
+TEST_F(DishTest, WorkedExample) {
   run_result result = run(WORKED_EXAMPLE_INPUT);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
@@ -172,13 +172,13 @@ TEST_F(dish_test, worked_example) {
   EXPECT_EQ(sys.open_handles(), 0);
 }
 
-TEST_F(dish_test, earlier_file_is_replaced) {
+TEST_F(DishTest, EarlierFileIsReplaced) {
   sys.files[DISH_FILE_NAME] = std::string(5000, 'x') + "\r\n";
   ASSERT_EQ(run(WORKED_EXAMPLE_INPUT).exit_status, 0);
   EXPECT_EQ(sys.files[DISH_FILE_NAME], file_of(worked_example_records()));
 }
 
-TEST_F(dish_test, three_rings) {
+TEST_F(DishTest, ThreeRings) {
   ASSERT_EQ(run("2 1\n9\n1\n1\n").exit_status, 0);
   std::vector<std::string> got = records();
   ASSERT_EQ(got.size(), 37u);
@@ -209,7 +209,7 @@ TEST_F(dish_test, three_rings) {
   expect_consistent(got);
 }
 
-TEST_F(dish_test, request_gives_the_square_below) {
+TEST_F(DishTest, RequestGivesTheSquareBelow) {
   struct request_case {
     const char* request;
     int rings;
@@ -229,7 +229,7 @@ TEST_F(dish_test, request_gives_the_square_below) {
   }
 }
 
-TEST_F(dish_test, horn_and_back_answers) {
+TEST_F(DishTest, HornAndBackAnswers) {
   struct answer_case {
     const char* answers;  // to questions 3 and 4
     bool horn;
@@ -267,7 +267,7 @@ TEST_F(dish_test, horn_and_back_answers) {
   }
 }
 
-TEST_F(dish_test, one_ring_of_one_point) {
+TEST_F(DishTest, OneRingOfOnePoint) {
   ASSERT_EQ(run("2 1\n1\n1\n0\n").exit_status, 0);
   // The horn of the worked example, numbered from node 3 on.
   const std::vector<std::string>& example = worked_example_records();
@@ -294,7 +294,7 @@ void expect_nodes(const std::vector<std::string>& got, const std::vector<std::st
             std::vector<std::string>(example.begin() + 18, example.end()));
 }
 
-TEST_F(dish_test, focal_length_from_1e30_on_gives_a_flat_disc) {
+TEST_F(DishTest, FocalLengthFrom1e30OnGivesAFlatDisc) {
   ASSERT_EQ(run("2 1.0E30\n4\n1\n1\n").exit_status, 0);
   // The horn stays at the focus; 1.0E30 + 0.3 is 1.0E30 in single precision.
   expect_nodes(records(), {
@@ -318,7 +318,7 @@ TEST_F(dish_test, focal_length_from_1e30_on_gives_a_flat_disc) {
   EXPECT_EQ(records()[7], node("1.000000", "0.000000E+00", "2.500002E-31"));
 }
 
-TEST_F(dish_test, negative_focal_length_opens_the_dish_downward) {
+TEST_F(DishTest, NegativeFocalLengthOpensTheDishDownward) {
   ASSERT_EQ(run("2 -1\n4\n1\n1\n").exit_status, 0);
   expect_nodes(records(), {
                               node("5.000000E-01", "0.000000E+00", "-6.250000E-02"),
@@ -336,7 +336,7 @@ TEST_F(dish_test, negative_focal_length_opens_the_dish_downward) {
                           });
 }
 
-TEST_F(dish_test, negative_diameter_turns_every_point_half_round) {
+TEST_F(DishTest, NegativeDiameterTurnsEveryPointHalfRound) {
   ASSERT_EQ(run("-2 1\n4\n1\n1\n").exit_status, 0);
   expect_nodes(records(), {
                               node("-5.000000E-01", "0.000000E+00", "6.250000E-02"),
@@ -354,7 +354,7 @@ TEST_F(dish_test, negative_diameter_turns_every_point_half_round) {
                           });
 }
 
-TEST_F(dish_test, zero_diameter_puts_every_node_on_the_axis) {
+TEST_F(DishTest, ZeroDiameterPutsEveryNodeOnTheAxis) {
   ASSERT_EQ(run("0 1\n4\n1\n1\n").exit_status, 0);
   const std::string apex = node("0.000000E+00", "0.000000E+00", "0.000000E+00");
   const std::string focus = node("0.000000E+00", "0.000000E+00", "1.000000");
@@ -362,7 +362,7 @@ TEST_F(dish_test, zero_diameter_puts_every_node_on_the_axis) {
                {apex, apex, apex, apex, focus, focus, focus, focus, focus, focus, focus, focus});
 }
 
-TEST_F(dish_test, too_few_facets_for_a_ring_give_no_dish_facet) {
+TEST_F(DishTest, TooFewFacetsForARingGiveNoDishFacet) {
   ASSERT_EQ(run("2 1\n0.5\n1\n1\n").exit_status, 0);
   std::vector<std::string> got = records();
   const std::vector<std::string>& example = worked_example_records();
@@ -386,7 +386,7 @@ void expect_stop_after_answer_2(memory_platform& sys, const run_result& result,
   EXPECT_EQ(sys.open_handles(), 0);
 }
 
-TEST_F(dish_test, too_many_facets_stop_before_question_3) {
+TEST_F(DishTest, TooManyFacetsStopBeforeQuestion3) {
   for (const char* request : {"2147488281",  // 46341 squared
                               "4.7E18",      // a ring count beyond 2^31
                               "1.0E30", "3.4E38"}) {
@@ -402,7 +402,7 @@ TEST_F(dish_test, too_many_facets_stop_before_question_3) {
   }
 }
 
-TEST_F(dish_test, largest_ring_count_passes) {
+TEST_F(DishTest, LargestRingCountPasses) {
   // 46340 rings; a focal length of 0 ends the run at the first ring, so
   // only the header is written.
   run_result result = run("2 0\n2147395600\n0\n");
@@ -412,7 +412,7 @@ TEST_F(dish_test, largest_ring_count_passes) {
                                                  " .8 2. .1 3 .2", " 0. 0. 0."}));
 }
 
-TEST_F(dish_test, negative_request_is_a_math_error_after_answer_2) {
+TEST_F(DishTest, NegativeRequestIsAMathErrorAfterAnswer2) {
   sys.files[DISH_FILE_NAME] = "OLD\r\n";
   run_result result = run("2 1\n-1\n1\n1\n");
   EXPECT_EQ(result.error_output, "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n");
@@ -420,7 +420,7 @@ TEST_F(dish_test, negative_request_is_a_math_error_after_answer_2) {
   expect_stop_after_answer_2(sys, result, "OLD\r\n");
 }
 
-TEST_F(dish_test, unreadable_answer_opens_no_file) {
+TEST_F(DishTest, UnreadableAnswerOpensNoFile) {
   struct answer_case {
     const char* input;
     const char* message;
@@ -443,7 +443,7 @@ TEST_F(dish_test, unreadable_answer_opens_no_file) {
   }
 }
 
-TEST_F(dish_test, failures_while_writing_keep_what_was_written) {
+TEST_F(DishTest, FailuresWhileWritingKeepWhatWasWritten) {
   struct failure_case {
     const char* input;
     int exit_status;
@@ -471,12 +471,12 @@ TEST_F(dish_test, failures_while_writing_keep_what_was_written) {
   }
 }
 
-TEST_F(dish_test, focal_length_0_without_a_ring_is_no_failure) {
+TEST_F(DishTest, FocalLength0WithoutARingIsNoFailure) {
   ASSERT_EQ(run("2 0\n0\n0\n").exit_status, 0);
   EXPECT_EQ(records().size(), 5u);
 }
 
-TEST(dish_program, worked_example_through_a_pipe) {
+TEST(DishProgramTest, WorkedExampleThroughAPipe) {
   scratch_directory dir;
   run_result result = run_executable("dish", dir.path(), WORKED_EXAMPLE_INPUT);
   EXPECT_EQ(result.exit_status, 0);
@@ -488,7 +488,7 @@ TEST(dish_program, worked_example_through_a_pipe) {
   EXPECT_EQ(file, file_of(worked_example_records()));
 }
 
-TEST(dish_program, worked_example_on_a_terminal) {
+TEST(DishProgramTest, WorkedExampleOnATerminal) {
   scratch_directory dir;
   run_result result = run_executable_on_terminal("dish", dir.path(), WORKED_EXAMPLE_INPUT);
   EXPECT_EQ(result.exit_status, 0);

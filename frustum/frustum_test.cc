@@ -125,7 +125,8 @@ TEST(FrustumTest, HeightZeroStopsAfterNodeOne) {
     m.standard_input = std::string(height) + "\n1 1\n9\n";
     auto r = run_in_memory(m, frustum_main);
     EXPECT_EQ(r.exit_status, 129);
-    EXPECT_EQ(r.error_output, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
+    EXPECT_EQ(r.error_output,
+              "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
     std::string five = worked_example().substr(0, 9 + 2 + 4 + 30 + 2 + 14 + 2 + 50);
     EXPECT_EQ(m.files["FRUSTRUM.FTX"], five);
   }

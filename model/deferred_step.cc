@@ -5,10 +5,10 @@
 
 namespace ftx {
 
-std::atomic<bool> deferred_steps_allowed{true};
+bool deferred_steps_allowed = true;
 
 void allow_deferred_steps(bool allowed) {
-  deferred_steps_allowed.store(allowed, std::memory_order_relaxed);
+  deferred_steps_allowed = allowed;
 }
 
 cos_sin deferred_stores::raise_invalid() {

@@ -2,7 +2,7 @@
 //
 // A step is a stretch of arithmetic whose only effect is its stores into
 // variables it owns: no output, no reads, no stops of its own (one
-// triangle's area and normal, one ring point, one transformed node).
+// triangle's area and normal, a run of ring points, one transformed node).
 // Reading the flags after every store makes the x87 unit drain its
 // pipeline each time, so a run of independent divisions and square roots
 // is done one after the other.  A step is therefore written once, as a
@@ -12,27 +12,26 @@
 //   of a `real` but reads no flags; a square root of a negative number,
 //   or a sine or cosine of a huge argument, does not stop but raises the
 //   invalid flag.  One check at the end tells whether a stop flag came up.
-//   When none did, no store of the step would have stopped, and its
-//   results (the same values the checked code gives) stand.
+//   When none did, no store of the step would have stopped, and the step
+//   has succeeded: its results are the values the checked stores give.
 // - otherwise the stop flags are cleared and the step runs again from the
-//   same inputs with `checked_stores`, the code as it always was: it stops
-//   at the same store, with the same stop, as ever.
+//   same inputs with `checked_stores`, every store checked: it stops at the
+//   store, and with the stop, where the checked code stops.
 //
 // A flag already raised before the step (by a comparison) must stop the
 // step at its first checked store, so a step runs checked straight away
-// when a stop flag is raised at its start.  The deferred pass must keep
-// its results in variables of its own, to be taken over only once it
-// stands; the replay reads its inputs as they were.
+// when a stop flag is raised at its start.  The deferred pass writes no
+// shared state: it keeps its results in variables of its own, taken over
+// only once the step has succeeded, so that the replay reads its inputs as
+// they were.
 //
 //   if (deferred_step_may_start()) {
 //     deferred_stores::real a;
 //     some_step<deferred_stores>(inputs, a);
-//     if (deferred_step_stands()) { result = a.stored(); return; }
+//     if (deferred_step_succeeded()) { result = a.stored(); return; }
 //   }
 //   some_step<checked_stores>(inputs, result);
 #pragma once
-
-#include <atomic>
 
 #include "model/arith.h"
 
@@ -51,8 +50,7 @@ class deferred_real {
   }
   deferred_real(const real& value) : value_(value.value()) {}
   operator extended() const { return value_; }
-  float value() const { return value_; }
-  // The value as a real, once the step stands.
+  // The value as a real, once the step has succeeded.
   real stored() const { return real::exactly(value_); }
 
  private:
@@ -96,19 +94,18 @@ struct deferred_stores {
 // shows or writes depends on it; it is on unless a test compares a run
 // whose steps all run checked.  Changed only between runs.
 void allow_deferred_steps(bool allowed);
-extern std::atomic<bool> deferred_steps_allowed;
+extern bool deferred_steps_allowed;
 
 // True when deferred steps are allowed and no stop flag is raised: the
 // step may run deferred.
 inline bool deferred_step_may_start() {
-  return deferred_steps_allowed.load(std::memory_order_relaxed) &&
-         (raised_exceptions() & STOP_EXCEPTIONS) == 0;
+  return deferred_steps_allowed && (raised_exceptions() & STOP_EXCEPTIONS) == 0;
 }
 
 // The check at the end of a deferred pass: true when no stop flag came up,
-// so that its results stand; otherwise clears the stop flags for the
-// checked replay and gives false.
-inline bool deferred_step_stands() {
+// so that its results may be taken over; otherwise clears the stop flags
+// for the checked replay and gives false.
+inline bool deferred_step_succeeded() {
   if ((raised_exceptions() & STOP_EXCEPTIONS) == 0) [[likely]]
     return true;
   clear_stop_flags();

@@ -80,7 +80,7 @@ struct invalid_before_the_step {
   static inline results<checked_stores> r;
 };
 
-// A step that stands: its values are those of the checked stores.
+// A step that succeeds: its values are those of the checked stores.
 struct no_stop {
   template <class S>
   static void step(results<S>& r) {
@@ -107,7 +107,7 @@ void deferred_then_checked() {
   if (deferred_step_may_start()) {
     results<deferred_stores> deferred;
     Case::template step<deferred_stores>(deferred);
-    if (deferred_step_stands()) {
+    if (deferred_step_succeeded()) {
       got = {deferred.first.stored(), deferred.second.stored(), deferred.third.stored()};
       return;
     }
@@ -128,7 +128,8 @@ replay_case make(const char* what, int exit_status, const char* error_output) {
   return {what, deferred_then_checked<Case>, checked_only<Case>, exit_status, error_output};
 }
 
-constexpr const char* INVALID = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
+constexpr const char* INVALID =
+    "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
 constexpr const char* OVERFLOW =
     "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
 
@@ -171,23 +172,23 @@ TEST(DeferredStepTest, StopsAsTheCheckedStoresDo) {
   }
 }
 
-// A step that stands leaves no stop flag raised; one that failed has its
+// A step that succeeds leaves no stop flag raised; one that failed has its
 // stop flags cleared for the replay.
 TEST(DeferredStepTest, TheCheckAtTheEndLeavesNoStopFlag) {
   memory_platform m;
-  static bool stood[2];
+  static bool succeeded[2];
   static int raised_after[2];
   run_in_memory(m, [] {
     results<deferred_stores> r;
     no_stop::step<deferred_stores>(r);
-    stood[0] = deferred_step_stands();
+    succeeded[0] = deferred_step_succeeded();
     raised_after[0] = raised_exceptions() & STOP_EXCEPTIONS;
     overflow_then_invalid::step<deferred_stores>(r);
-    stood[1] = deferred_step_stands();
+    succeeded[1] = deferred_step_succeeded();
     raised_after[1] = raised_exceptions() & STOP_EXCEPTIONS;
   });
-  EXPECT_TRUE(stood[0]);
-  EXPECT_FALSE(stood[1]);
+  EXPECT_TRUE(succeeded[0]);
+  EXPECT_FALSE(succeeded[1]);
   EXPECT_EQ(raised_after[0], 0);
   EXPECT_EQ(raised_after[1], 0);
 }

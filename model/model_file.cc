@@ -110,21 +110,22 @@ void copy_surface_records(stream& model, stream* copy_to, comment_rule rule,
 
 namespace {
 
-// A line already taken from a source, then the source's own lines.
-class taken_then_source final : public line_source {
+// The source of `model` with a line already taken from it put back: that
+// line first, then the source's own lines.
+class source_with_line_put_back final : public line_source {
  public:
-  taken_then_source(std::string_view taken, stream& model)
-      : taken_(taken), model_(model), source_(as_source(model)) {}
+  source_with_line_put_back(std::string_view line, stream& model)
+      : line_(line), model_(model), source_(as_source(model)) {}
   void begin_read() override { source_.begin_read(); }
   bool next_line(std::string_view* line) override {
-    if (!given_) {
-      given_ = true;
-      *line = taken_;
+    if (!line_given_) {
+      line_given_ = true;
+      *line = line_;
       return true;
     }
     return source_.next_line(line);
   }
-  // The taken line is the source's current line: its further pieces are
+  // The line put back is the source's current line: its further pieces are
   // the source's.
   bool line_goes_on() const override { return source_.line_goes_on(); }
   void next_piece(std::string_view* piece) override { source_.next_piece(piece); }
@@ -135,10 +136,10 @@ class taken_then_source final : public line_source {
   }
 
  private:
-  std::string_view taken_;
+  std::string_view line_;
   stream& model_;
   line_source& source_;
-  bool given_ = false;
+  bool line_given_ = false;
 };
 
 }  // namespace
@@ -164,8 +165,8 @@ void read_node_record(stream& model, real& x, real& y, real& z, std::string_view
     if (as_written && written) *as_written = line;
     return;
   }
-  taken_then_source taken(line, model);
-  free_form_read(taken, x, y, z);
+  source_with_line_put_back again(line, model);
+  free_form_read(again, x, y, z);
 }
 
 void read_facet_record(stream& model, facet_record& facet,
@@ -194,8 +195,8 @@ void read_facet_record(stream& model, facet_record& facet,
       return;
     }
   }
-  taken_then_source taken(line, model);
-  free_form_reader reader(taken);
+  source_with_line_put_back again(line, model);
+  free_form_reader reader(again);
   read_facet_values(reader, facet, too_many);
   reader.finish();
 }

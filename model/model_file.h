@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
 #include "model/arith.h"
 #include "model/free_form_read.h"
@@ -47,7 +46,6 @@ struct model_counts {
   int32_t max_nodes_per_facet = 0;
   int32_t counts_extra = 0;
   int32_t counts_tail = 0;
-  bool operator==(const model_counts&) const = default;
 };
 
 // A facet record in the caller's storage: the vertex list holds the node
@@ -59,35 +57,10 @@ struct facet_record {
 };
 
 // The caller's answer to a facet with more node numbers than its vertex
-// list holds: a routine or a callable object (which must outlive the
-// read).  A facet read calls it with the vertex_count just read, before it
-// reads any node number; it is meant to end the program.  Should it
-// return, the read goes on and drops the node numbers that do not fit.
-class vertex_list_overflow {
- public:
-  template <typename Refuse>
-    requires(!std::same_as<std::remove_cvref_t<Refuse>, vertex_list_overflow>)
-  vertex_list_overflow(Refuse&& refuse) {
-    using callable = std::remove_reference_t<Refuse>;
-    if constexpr (std::is_convertible_v<callable&, void (*)(int32_t)>) {
-      routine_ = refuse;
-      call_ = [](const vertex_list_overflow& self, int32_t n) { self.routine_(n); };
-    } else {
-      object_ = const_cast<void*>(static_cast<const void*>(&refuse));
-      call_ = [](const vertex_list_overflow& self, int32_t n) {
-        (*static_cast<callable*>(self.object_))(n);
-      };
-    }
-  }
-  void operator()(int32_t vertex_count) const { call_(*this, vertex_count); }
-
- private:
-  union {
-    void (*routine_)(int32_t);
-    void* object_;
-  };
-  void (*call_)(const vertex_list_overflow&, int32_t);
-};
+// list holds.  A facet read calls it with the vertex_count just read,
+// before it reads any node number; it is meant to end the program.  Should
+// it return, the read goes on and drops the node numbers that do not fit.
+using vertex_list_overflow = void (*)(int32_t vertex_count);
 
 // Reads the next line of `model` as a model_line; at the end of the file,
 // F6501.

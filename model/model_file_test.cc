@@ -20,7 +20,6 @@ using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
 
-
 // A line as copied: blank-padded (or cut) to 80 columns, then CR LF.
 std::string copied(const std::string& line) {
   std::string text = line.substr(0, 80);
@@ -60,7 +59,7 @@ void run_current_body() {
 
 // A run that opens the model file (MODEL.FTX, holding `model_text`) and
 // OUT.FTX and then does `body`.
-class section_reader : public ::testing::Test {
+class SectionReaderTest : public ::testing::Test {
  protected:
   run_result run(const std::string& model_text,
                  std::function<void(stream& model, stream& out)> body,
@@ -78,7 +77,7 @@ class section_reader : public ::testing::Test {
   memory_platform sys;
 };
 
-const std::vector<std::string>& tetrahedron = testing::TETRAHEDRON_LINES;
+const std::vector<std::string>& TETRAHEDRON = testing::TETRAHEDRON_LINES;
 
 struct node {
   float x, y, z;
@@ -101,6 +100,12 @@ struct model_seen {
 };
 
 void no_refusal(int32_t) { FAIL() << "vertex list refused"; }
+
+// The fields of a counts line in their order in model_counts.
+std::array<int32_t, 6> fields(const model_counts& c) {
+  return {c.surface_count,       c.node_count,   c.facet_count,
+          c.max_nodes_per_facet, c.counts_extra, c.counts_tail};
+}
 
 // The header and node block, in the order of calls of both readers: the
 // header lines go to `copy_to`, the lines before node 1 to `node_1_copy`.
@@ -146,42 +151,43 @@ void read_like_transform(stream& model, stream& out, model_seen& seen) {
   copy_remaining_lines(model, out);
 }
 
-const std::vector<node> tetrahedron_nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<node> TETRAHEDRON_NODES = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-TEST_F(section_reader, TetrahedronAsModelfixReadsIt) {
+TEST_F(SectionReaderTest, TetrahedronAsModelfixReadsIt) {
   model_seen seen;
-  run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
+  run_result r = run(file_of(TETRAHEDRON), [&](stream& model, stream& out) {
     read_like_modelfix(model, out, seen);
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TETRAHEDRON");
   EXPECT_EQ(seen.format_version, 3);
-  EXPECT_EQ(seen.counts, (model_counts{1, 4, 4, 3, 0, 0}));
-  EXPECT_EQ(seen.nodes, tetrahedron_nodes);
+  EXPECT_EQ(fields(seen.counts), (std::array<int32_t, 6>{1, 4, 4, 3, 0, 0}));
+  EXPECT_EQ(seen.nodes, TETRAHEDRON_NODES);
   std::vector<facet> facets = {
       {3, 1, {1, 3, 2}}, {3, 1, {1, 2, 4}}, {3, 1, {1, 4, 3}}, {3, 1, {2, 4, 3}}};
   EXPECT_EQ(seen.facets, facets);
   // Lines 1 to 9, every one that was read up to node 1.
-  EXPECT_EQ(out(), copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 9)));
+  EXPECT_EQ(out(), copied(std::vector<std::string>(TETRAHEDRON.begin(), TETRAHEDRON.begin() + 9)));
 }
 
-TEST_F(section_reader, TetrahedronAsTransformReadsIt) {
+TEST_F(SectionReaderTest, TetrahedronAsTransformReadsIt) {
   model_seen seen;
-  run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
+  run_result r = run(file_of(TETRAHEDRON), [&](stream& model, stream& out) {
     read_like_transform(model, out, seen);
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TETRAHEDRON");
   EXPECT_EQ(seen.format_version, 3);
-  EXPECT_EQ(seen.nodes, tetrahedron_nodes);
+  EXPECT_EQ(seen.nodes, TETRAHEDRON_NODES);
   // Lines 1 to 7, then (after the node block, the comment before node 1
   // left out) lines 14 to 19.
-  EXPECT_EQ(out(), copied(std::vector<std::string>(tetrahedron.begin(), tetrahedron.begin() + 7)) +
-                       copied(std::vector<std::string>(tetrahedron.begin() + 13, tetrahedron.end())));
+  EXPECT_EQ(out(),
+            copied(std::vector<std::string>(TETRAHEDRON.begin(), TETRAHEDRON.begin() + 7)) +
+                copied(std::vector<std::string>(TETRAHEDRON.begin() + 13, TETRAHEDRON.end())));
 }
 
-TEST_F(section_reader, CommentWithOneBlankIsTitleForTransform) {
-  std::vector<std::string> lines = tetrahedron;
+TEST_F(SectionReaderTest, CommentWithOneBlankIsTitleForTransform) {
+  std::vector<std::string> lines = TETRAHEDRON;
   lines[1] = "* FOUR NODES AND FOUR FACETS";
   model_seen seen;
   run_result r = run(file_of(lines), [&](stream& model, stream& out) {
@@ -201,7 +207,7 @@ TEST_F(section_reader, CommentWithOneBlankIsTitleForTransform) {
   EXPECT_EQ(fixed.facets.size(), 4u);
 }
 
-TEST(comment_and_blank_lines, TestsOfBothRules) {
+TEST(CommentAndBlankLinesTest, TestsOfBothRules) {
   struct row {
     std::string text;
     bool star_in_column_1, star_and_three_blanks, blank;
@@ -234,7 +240,7 @@ TEST(comment_and_blank_lines, TestsOfBothRules) {
 
 // Comment and blank lines in every place of the header where both readers
 // skip them, with the lines that each copies.
-TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
+TEST_F(SectionReaderTest, CommentAndBlankLinesInEveryPlace) {
   const std::vector<std::string> lines = {
       "*   LEADING", "*", "TITLE",                     // before the title
       "*   A", "", "   ", "2",                         // before the version line
@@ -251,7 +257,7 @@ TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(seen.title, "TITLE");
   EXPECT_EQ(seen.format_version, 2);
-  EXPECT_EQ(seen.counts, (model_counts{3, 3, 1, 3, 0, 0}));
+  EXPECT_EQ(fields(seen.counts), (std::array<int32_t, 6>{3, 3, 1, 3, 0, 0}));
   EXPECT_EQ(seen.nodes, (std::vector<node>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
   EXPECT_EQ(out(), copied(std::vector<std::string>(lines.begin(), lines.begin() + 15)) +
                        copied({"*   AFTER THE NODES", "", "FACETS"}));
@@ -268,7 +274,7 @@ TEST_F(section_reader, CommentAndBlankLinesInEveryPlace) {
   EXPECT_EQ(out(), copied(std::vector<std::string>(lines.begin(), lines.begin() + 18)));
 }
 
-TEST_F(section_reader, BlankFirstLineIsTheTitle) {
+TEST_F(SectionReaderTest, BlankFirstLineIsTheTitle) {
   model_seen seen;
   run_result r = run(file_of({"*   NOTE", "", "TITLE", "3"}), [&](stream& model, stream& out) {
     read_like_transform(model, out, seen);
@@ -278,7 +284,7 @@ TEST_F(section_reader, BlankFirstLineIsTheTitle) {
   EXPECT_EQ(out(), copied({"*   NOTE", "", "TITLE"}));
 }
 
-TEST_F(section_reader, CountsLayouts) {
+TEST_F(SectionReaderTest, CountsLayouts) {
   struct row {
     std::string version_line, counts_line;
     int32_t version;
@@ -309,11 +315,11 @@ TEST_F(section_reader, CountsLayouts) {
     SCOPED_TRACE(w.version_line + " / " + w.counts_line);
     EXPECT_EQ(r.exit_status, 0) << r.error_output;
     EXPECT_EQ(version, w.version);
-    EXPECT_EQ(counts, w.counts);
+    EXPECT_EQ(fields(counts), fields(w.counts));
   }
 }
 
-TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
+TEST_F(SectionReaderTest, SurfaceRecordsAreTakenWhole) {
   struct row {
     int32_t surface_count;
     int lines_taken;
@@ -330,7 +336,8 @@ TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
     SCOPED_TRACE(w.surface_count);
     EXPECT_EQ(r.exit_status, 0);
     const std::vector<std::string> all = {"*   C", "", "S1", "*   S2", "", "NEXT"};
-    EXPECT_EQ(out(), copied(std::vector<std::string>(all.begin(), all.begin() + 2 + w.lines_taken)));
+    EXPECT_EQ(out(),
+              copied(std::vector<std::string>(all.begin(), all.begin() + 2 + w.lines_taken)));
     EXPECT_EQ(trimmed(after), all[2 + w.lines_taken]);
   }
   // Without a copy_to nothing is written.
@@ -341,7 +348,7 @@ TEST_F(section_reader, SurfaceRecordsAreTakenWhole) {
   EXPECT_EQ(out(), "");
 }
 
-TEST_F(section_reader, ScratchParseTakesTheLineAlone) {
+TEST_F(SectionReaderTest, ScratchParseTakesTheLineAlone) {
   struct row {
     std::string text;
     node seen;
@@ -367,7 +374,7 @@ TEST_F(section_reader, ScratchParseTakesTheLineAlone) {
   }
 }
 
-TEST_F(section_reader, ScratchParseFailuresNameTheModelFile) {
+TEST_F(SectionReaderTest, ScratchParseFailuresNameTheModelFile) {
   struct row {
     std::string text;
     std::string message;
@@ -396,7 +403,7 @@ TEST_F(section_reader, ScratchParseFailuresNameTheModelFile) {
 
 // A record continued on the next line cannot be scratch-parsed; read
 // from the file, it reads.
-TEST_F(section_reader, SplitRecordsReadOnlyFromTheFile) {
+TEST_F(SectionReaderTest, SplitRecordsReadOnlyFromTheFile) {
   const std::string text = file_of({"1 4", "4 3 0", "0. 1.", "0.", "3 1 1 3", "2"});
   model_counts counts;
   run_result r = run(text, [&](stream& model, stream&) {
@@ -427,10 +434,10 @@ TEST_F(section_reader, SplitRecordsReadOnlyFromTheFile) {
   EXPECT_EQ(facets, (std::vector<facet>{{3, 1, {1, 3, 2}}}));
 }
 
-TEST_F(section_reader, NoScratchFileIsEverUsed) {
+TEST_F(SectionReaderTest, NoScratchFileIsEverUsed) {
   sys.files["GARBAGE.FIL"] = "SOMEONE'S DATA\r\n";
   model_seen seen;
-  run_result r = run(file_of(tetrahedron), [&](stream& model, stream& out) {
+  run_result r = run(file_of(TETRAHEDRON), [&](stream& model, stream& out) {
     read_like_modelfix(model, out, seen);
   });
   EXPECT_EQ(r.exit_status, 0);
@@ -454,7 +461,7 @@ TEST_F(section_reader, NoScratchFileIsEverUsed) {
   EXPECT_EQ(sys.files["GARBAGE.FIL"], garbage);
 }
 
-TEST_F(section_reader, FacetFormOfTheScratchParse) {
+TEST_F(SectionReaderTest, FacetFormOfTheScratchParse) {
   struct row {
     std::string text;
     facet seen;  // vertices: the first five entries of the storage
@@ -488,35 +495,45 @@ TEST_F(section_reader, FacetFormOfTheScratchParse) {
   expect_io_stop(r, "F6101: READ(MODEL.FTX)");
 }
 
+// The refusals of a vertex list beyond its storage: the vertex_count of
+// the last one, and the model that refuse_closing_the_model closes.
+int32_t refused_vertex_count = 0;
+stream* refusing_model = nullptr;
+
+void refuse_closing_the_model(int32_t vertex_count) {
+  refused_vertex_count = vertex_count;
+  close_file(*refusing_model);
+  stop_program("CAN'T HANDLE MORE THAN 3 NODES PER FACET.", 1);
+}
+
+void refuse(int32_t vertex_count) {
+  refused_vertex_count = vertex_count;
+  stop_program("REFUSED.", 1);
+}
+
 // A facet with more node numbers than the caller's storage: the caller is
 // asked before any node number is read.
-TEST_F(section_reader, VertexListBeyondItsStorage) {
+TEST_F(SectionReaderTest, VertexListBeyondItsStorage) {
   std::array<int32_t, 6> storage{};
   storage.fill(-7);
   facet_record f{0, 0, std::span<int32_t>(storage).first(3)};
-  int32_t refused = 0;
+  refused_vertex_count = 0;
   run_result r = run(file_of({"4 1 1 2 3 4"}), [&](stream& model, stream&) {
-    read_facet_record(model, f, [&](int32_t vertex_count) {
-      refused = vertex_count;
-      close_file(model);
-      stop_program("CAN'T HANDLE MORE THAN 3 NODES PER FACET.", 1);
-    });
+    refusing_model = &model;
+    read_facet_record(model, f, refuse_closing_the_model);
   });
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.standard_output, "CAN'T HANDLE MORE THAN 3 NODES PER FACET.\r\n");
-  EXPECT_EQ(refused, 4);
+  EXPECT_EQ(refused_vertex_count, 4);
   EXPECT_EQ(f.vertex_count, 4);
   EXPECT_EQ(f.surface_number, 1);
   EXPECT_EQ(storage, (std::array<int32_t, 6>{-7, -7, -7, -7, -7, -7}));
 
   r = run("", [&](stream& model, stream&) {
-    scratch_parse(model, line_of("5 2 1 2 3 4 5"), f, [&](int32_t vertex_count) {
-      refused = vertex_count;
-      stop_program("REFUSED.", 1);
-    });
+    scratch_parse(model, line_of("5 2 1 2 3 4 5"), f, refuse);
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(refused, 5);
+  EXPECT_EQ(refused_vertex_count, 5);
   EXPECT_EQ(storage, (std::array<int32_t, 6>{-7, -7, -7, -7, -7, -7}));
 
   // A refusal that returns: the node numbers that fit are kept, the others
@@ -533,7 +550,7 @@ TEST_F(section_reader, VertexListBeyondItsStorage) {
                                         {3, 1, {7, 8, 9, -7, -7, -7}}}));
 }
 
-TEST_F(section_reader, NodeRecordsFromTheFile) {
+TEST_F(SectionReaderTest, NodeRecordsFromTheFile) {
   std::vector<node> nodes;
   run_result r = run(file_of({"", "  ", "1 2 3 4", "5 6 7 8 9 10", "11", "", "12,13"}),
                      [&](stream& model, stream&) {
@@ -556,7 +573,7 @@ TEST_F(section_reader, NodeRecordsFromTheFile) {
   expect_io_stop(r, "F6502: READ(MODEL.FTX)");
 }
 
-TEST_F(section_reader, EndOfTheFileWhileLookingForARecord) {
+TEST_F(SectionReaderTest, EndOfTheFileWhileLookingForARecord) {
   struct row {
     std::vector<std::string> lines;
     bool title;  // looking for the title line, or else for a record
@@ -580,7 +597,7 @@ TEST_F(section_reader, EndOfTheFileWhileLookingForARecord) {
   }
 }
 
-TEST_F(section_reader, HeaderLinesAreCopiedAsEightyColumns) {
+TEST_F(SectionReaderTest, HeaderLinesAreCopiedAsEightyColumns) {
   const std::string long_title = std::string(85, 'T');
   const std::string long_comment = "*   " + std::string(100, 'C');
   run_result r = run(file_of({long_comment, long_title, "\tX"}), [&](stream& model, stream& out) {
@@ -593,7 +610,7 @@ TEST_F(section_reader, HeaderLinesAreCopiedAsEightyColumns) {
   EXPECT_EQ(out(), copied({long_comment, long_title, "\tX"}));
 }
 
-TEST_F(section_reader, RemainingLinesAreCopiedWhole) {
+TEST_F(SectionReaderTest, RemainingLinesAreCopiedWhole) {
   const std::string facet_120 = " " + std::string(119, '7');
   // The last line has no line end; a CR ends a line's data.
   const std::string text = "1 2 3\r\n" + facet_120 + "\r\n\r\n\t\r\n" + std::string(80, 'E') +

@@ -152,7 +152,7 @@ bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_posit
   first_triangle_steps<deferred_stores>(vertex_list, nodes, total, normal);
   if (dot) facet_dot = orientation_dot_of(first_corner(vertex_list, nodes), normal);
   rest_of_fan_steps<deferred_stores>(vertex_list, nodes, total);
-  if (!deferred_step_stands()) return false;
+  if (!deferred_step_succeeded()) return false;
   total_area = total.stored();
   if (dot) *dot = facet_dot.stored();
   return true;

@@ -73,9 +73,10 @@ real orientation_dot(const point& first, const unit_normal& normal);
 
 // The facet steps of one facet as one step with deferred checks (see
 // model/deferred_step.h): add_first_triangle, then orientation_dot of its
-// first_corner when `dot` is given, then add_rest_of_fan.  True when the step stands, with
-// `total_area` and `*dot` set as the facet steps set them; false, with
-// nothing changed, when the facet steps must run checked, one by one.
+// first_corner when `dot` is given, then add_rest_of_fan.  True when the
+// step has succeeded, with `total_area` and `*dot` set as the facet steps
+// set them; false, with nothing changed, when the facet steps must run
+// checked, one by one.
 bool facet_steps_deferred(std::span<const int32_t> vertex_list, const node_positions& nodes,
                           real& total_area, real* dot);
 

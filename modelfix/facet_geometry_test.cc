@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -48,9 +49,11 @@ struct triangle_case {
   float area, ux, uy, uz;
 };
 
-class triangle_table : public ::testing::TestWithParam<triangle_case> {};
+void PrintTo(const triangle_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_P(triangle_table, gives_area_and_unit_normal) {
+class TriangleTest : public ::testing::TestWithParam<triangle_case> {};
+
+TEST_P(TriangleTest, AreaAndUnitNormal) {
   const triangle_case& c = GetParam();
   real area;
   unit_normal normal{real::exactly(7.0f), real::exactly(7.0f), real::exactly(7.0f)};
@@ -62,34 +65,34 @@ TEST_P(triangle_table, gives_area_and_unit_normal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    edge_cases, triangle_table,
+    EdgeCases, TriangleTest,
     ::testing::Values(
-        triangle_case{"unit_right_triangle", at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), 0.5f,
+        triangle_case{"UnitRightTriangle", at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), 0.5f,
                       0, 0, 1},
-        triangle_case{"the_same_clockwise", at(0, 0, 0), at(0, 1, 0), at(1, 0, 0), 0.5f, 0,
+        triangle_case{"TheSameClockwise", at(0, 0, 0), at(0, 1, 0), at(1, 0, 0), 0.5f, 0,
                       0, -1},
-        triangle_case{"facing_plus_x", at(1, 0, 0), at(1, 1, 0), at(1, 0, 1), 0.5f, 1, 0, 0},
-        triangle_case{"short_edge_p1p2", at(0, 0, 0), at(9.9e-6f, 0, 0), at(0, 1, 0), 0, 0,
+        triangle_case{"FacingPlusX", at(1, 0, 0), at(1, 1, 0), at(1, 0, 1), 0.5f, 1, 0, 0},
+        triangle_case{"ShortEdgeP1P2", at(0, 0, 0), at(9.9e-6f, 0, 0), at(0, 1, 0), 0, 0,
                       0, 0},
-        triangle_case{"short_edge_p1p3", at(0, 0, 0), at(0, 1, 0), at(0, 0, 9.9e-6f), 0, 0,
+        triangle_case{"ShortEdgeP1P3", at(0, 0, 0), at(0, 1, 0), at(0, 0, 9.9e-6f), 0, 0,
                       0, 0},
-        triangle_case{"edge_p1p2_at_the_limit_passes", at(0, 0, 0), at(1.0e-5f, 0, 0),
+        triangle_case{"EdgeP1P2AtTheLimit", at(0, 0, 0), at(1.0e-5f, 0, 0),
                       at(0, 1, 0), 5.0e-6f, 0, 0, 1},
-        triangle_case{"short_edge_p2p3_alone_is_no_reason_to_stop", at(0, 0, 0),
+        triangle_case{"ShortEdgeP2P3Alone", at(0, 0, 0),
                       at(2.0e-5f, 0, 0), at(2.0e-5f, 1.0e-6f, 0), 9.999932e-12f, 0, 0, 1},
-        triangle_case{"on_one_line_p1_at_an_end", at(0, 0, 0), at(1, 0, 0), at(2, 0, 0),
+        triangle_case{"OnOneLineP1AtAnEnd", at(0, 0, 0), at(1, 0, 0), at(2, 0, 0),
                       0, 0, 0, 0},
-        triangle_case{"p2_equal_to_p3", at(0, 0, 0), at(1, 1, 1), at(1, 1, 1), 0, 0, 0, 0},
+        triangle_case{"P2EqualToP3", at(0, 0, 0), at(1, 1, 1), at(1, 1, 1), 0, 0, 0, 0},
         // cos_a is stored as 0.99999988; the exact area would be 250.
-        triangle_case{"long_and_thin", at(0, 0, 0),
+        triangle_case{"LongAndThin", at(0, 0, 0),
                       at(1000, 0, 0), at(1000, 0.5f, 0), 244.1406f, 0, 0, 1},
         // The cross product is zero while the rounded edges still give an
         // angle at P1: the normal is zero, the area stays as computed.
-        triangle_case{"on_one_line_p1_inside", at(0, 0, 0), at(-0.3f, 0, 0), at(1, 0, 0),
+        triangle_case{"OnOneLineP1Inside", at(0, 0, 0), at(-0.3f, 0, 0), at(1, 0, 0),
                       1.035801e-04f, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(first_triangle, rounds_at_every_store) {
+TEST(FirstTriangleTest, RoundsAtEveryStore) {
   // A triangle whose results change by one unit in the last place when h,
   // sin_a, the cross product or d is left in extended precision.
   real area;
@@ -118,7 +121,7 @@ struct fan_step {
   float total_area;
 };
 
-TEST(fan, sums_the_frustum_facet_by_facet_in_file_order) {
+TEST(FanTest, SumsTheFrustumFacetByFacetInFileOrder) {
   const fan_step steps[] = {
       {{3, 2, 1}, 0.0f, 0.43301263f},        {{4, 3, 1}, 0.0f, 0.86602533f},
       {{2, 4, 1}, 0.0f, 1.2990379f},         {{6, 5, 2, 3}, 0.49999997f, 4.7631397f},
@@ -138,7 +141,7 @@ TEST(fan, sums_the_frustum_facet_by_facet_in_file_order) {
   }
 }
 
-TEST(fan, a_facet_listed_the_other_way_round_is_reversed) {
+TEST(FanTest, AFacetListedTheOtherWayRoundIsReversed) {
   real total_area = 0.0f;
   unit_normal normal;
   std::vector<int32_t> facet_4 = {1, 3, 2, 5, 6};
@@ -149,7 +152,7 @@ TEST(fan, a_facet_listed_the_other_way_round_is_reversed) {
   EXPECT_TRUE(is_reversed(dot));
 }
 
-TEST(fan, each_triangle_is_added_and_stored_on_its_own) {
+TEST(FanTest, EachTriangleIsAddedAndStoredOnItsOwn) {
   // Two right triangles of area 0.75 * 2^-24 each: added one by one to 1.0
   // each is below half a unit in the last place and the total stays 1.0; a
   // subtotal per facet would reach 1 + 2^-23.
@@ -173,7 +176,7 @@ TEST(fan, each_triangle_is_added_and_stored_on_its_own) {
   EXPECT_EQ(total_area.value(), 1.0f);
 }
 
-TEST(fan, facets_of_fewer_than_three_corners_add_nothing_and_have_no_normal) {
+TEST(FanTest, FacetsOfFewerThanThreeCornersAddNothingAndHaveNoNormal) {
   const real x[] = {0.0f, 1.0f, 0.0f};
   const real y[] = {0.0f, 0.0f, 1.0f};
   const real z[] = {5.0f, 5.0f, 5.0f};
@@ -197,7 +200,7 @@ TEST(fan, facets_of_fewer_than_three_corners_add_nothing_and_have_no_normal) {
 // checks to the bit as the checked steps give it, whichever way its
 // triangles end; a stop flag must send it to the checked replay, with the
 // flags cleared and nothing changed.
-TEST(fan, quadrilaterals_run_deferred_as_the_checked_steps_run_them) {
+TEST(FanTest, QuadrilateralsRunDeferredAsTheCheckedStepsRunThem) {
   std::vector<point> corners = {
       // A square, a kite and a bent quadrilateral.
       at(0, 0, 0), at(1, 0, 0), at(1, 1, 0), at(0, 1, 0),
@@ -270,7 +273,7 @@ struct dot_case {
   float dot;
 };
 
-TEST(orientation_dot, is_below_zero_exactly_when_the_normal_points_to_the_origin) {
+TEST(OrientationDotTest, BelowZeroWhenTheNormalFacesTheOrigin) {
   const dot_case cases[] = {
       {at(0, 0, 1), at(1, 0, 1), at(0, 1, 1), 1.0f},
       {at(0, 0, 1), at(0, 1, 1), at(1, 0, 1), -1.0f},
@@ -291,7 +294,7 @@ TEST(orientation_dot, is_below_zero_exactly_when_the_normal_points_to_the_origin
   EXPECT_TRUE(is_reversed(real::exactly(-1.0e-45f)));
 }
 
-TEST(extents, start_at_plus_and_minus_1e30) {
+TEST(ExtentsTest, StartAtPlusAndMinus1e30) {
   model_extents e;
   start_extents(e);
   EXPECT_EQ(bits(e.x_min.value()), bits(1.0e30f));
@@ -302,7 +305,7 @@ TEST(extents, start_at_plus_and_minus_1e30) {
   EXPECT_EQ(e.z_max.value(), -1.0e30f);
 }
 
-TEST(extents, widen_by_strict_comparisons) {
+TEST(ExtentsTest, WidenByStrictComparisons) {
   model_extents e;
   start_extents(e);
   update_extents(e, -0.0f, 3.0f, 0.0f);
@@ -316,7 +319,7 @@ TEST(extents, widen_by_strict_comparisons) {
   EXPECT_EQ(bits(e.z_max.value()), bits(0.0f));
 }
 
-TEST(extents, beyond_the_start_values) {
+TEST(ExtentsTest, BeyondTheStartValues) {
   model_extents e;
   start_extents(e);
   update_extents(e, 1.0e30f, -1.0e30f, 2.0e30f);
@@ -337,7 +340,7 @@ void measure_corners() {
   first_triangle(g_corners[0], g_corners[1], g_corners[2], area, normal);
 }
 
-TEST(first_triangle, overflow_is_the_floating_point_error_stop) {
+TEST(FirstTriangleTest, OverflowIsTheFloatingPointErrorStop) {
   const point cases[][3] = {
       // The edge P1P2 is beyond the range.
       {at(-3.0e38f, 0, 0), at(3.0e38f, 0, 0), at(0, 1, 0)},
@@ -355,7 +358,7 @@ TEST(first_triangle, overflow_is_the_floating_point_error_stop) {
   }
 }
 
-TEST(first_triangle, on_one_line_with_p1_inside_is_no_stop) {
+TEST(FirstTriangleTest, OnOneLineWithP1InsideIsNoStop) {
   g_corners[0] = at(0, 0, 0);
   g_corners[1] = at(-0.3f, 0, 0);
   g_corners[2] = at(1, 0, 0);

@@ -33,7 +33,7 @@ real node_y[MAX_NODES];
 real node_z[MAX_NODES];
 int32_t vertex_list[MAX_NODES_PER_FACET];
 
-const node_positions nodes{node_x, node_y, node_z};
+const node_positions NODES{node_x, node_y, node_z};
 
 void clear_storage() {
   for (real* table : {node_x, node_y, node_z}) std::fill_n(table, MAX_NODES, real());
@@ -126,12 +126,12 @@ void facet_steps_checked(const facet_record& facet, int32_t facet_number,
                          std::span<const int32_t> corners, stream* corrected,
                          facet_totals& totals) {
   unit_normal normal;
-  add_first_triangle(corners, nodes, totals.total_area, normal);
+  add_first_triangle(corners, NODES, totals.total_area, normal);
   if (corrected) {
-    real dot = orientation_dot(first_corner(corners, nodes), normal);
+    real dot = orientation_dot(first_corner(corners, NODES), normal);
     write_corrected_facet(*corrected, facet, facet_number, corners, dot, totals);
   }
-  add_rest_of_fan(corners, nodes, totals.total_area);
+  add_rest_of_fan(corners, NODES, totals.total_area);
 }
 
 // The facet just read: its node numbers checked, then its facet steps.
@@ -144,7 +144,7 @@ void process_facet(const facet_record& facet, int32_t facet_number, int32_t node
       facet.vertex_list.first(static_cast<size_t>(std::max(facet.vertex_count, 0)));
   check_node_numbers(corners, facet_number, node_count);
   real dot;
-  if (facet_steps_deferred(corners, nodes, totals.total_area, corrected ? &dot : nullptr)) {
+  if (facet_steps_deferred(corners, NODES, totals.total_area, corrected ? &dot : nullptr)) {
     if (corrected) write_corrected_facet(*corrected, facet, facet_number, corners, dot, totals);
     return;
   }

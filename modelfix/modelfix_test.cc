@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,11 @@ struct layout_case {
   std::string second_line, version, counts;
 };
 
-class tetrahedron_runs : public ::testing::TestWithParam<layout_case> {};
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_P(tetrahedron_runs, reverse_the_one_facet_that_faces_inward) {
+class TetrahedronTest : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(TetrahedronTest, ReversesTheInwardFacet) {
   const layout_case& c = GetParam();
   memory_platform sys;
   sys.files["TETRA.FTX"] = tetrahedron(c.second_line, c.version, c.counts);
@@ -144,17 +147,17 @@ TEST_P(tetrahedron_runs, reverse_the_one_facet_that_faces_inward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    layouts, tetrahedron_runs,
+    Layouts, TetrahedronTest,
     ::testing::Values(
-        layout_case{"version_3", "*   FOUR NODES AND FOUR FACETS", "3", "1 4 4 3 0"},
-        layout_case{"star_one_blank_and_text", "* FOUR NODES AND FOUR FACETS", "3",
+        layout_case{"Version3", "*   FOUR NODES AND FOUR FACETS", "3", "1 4 4 3 0"},
+        layout_case{"StarOneBlankAndText", "* FOUR NODES AND FOUR FACETS", "3",
                     "1 4 4 3 0"},
-        layout_case{"version_1", "*   FOUR NODES AND FOUR FACETS", "1", "1 4 3 4"},
-        layout_case{"version_2", "*   FOUR NODES AND FOUR FACETS", "2", "1 4 4 0 3 0"},
-        layout_case{"version_4_with_more_values", "*", "4 99", "1 4 4 3 0 77"}),
+        layout_case{"Version1", "*   FOUR NODES AND FOUR FACETS", "1", "1 4 3 4"},
+        layout_case{"Version2", "*   FOUR NODES AND FOUR FACETS", "2", "1 4 4 0 3 0"},
+        layout_case{"Version4WithMoreValues", "*", "4 99", "1 4 4 3 0 77"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(modelfix, without_a_corrected_file_tests_no_facet) {
+TEST(ModelfixTest, WithoutACorrectedFileTestsNoFacet) {
   memory_platform sys;
   sys.files["TETRA.FTX"] = tetrahedron();
   sys.standard_input = "TETRA\n\n";
@@ -166,7 +169,7 @@ TEST(modelfix, without_a_corrected_file_tests_no_facet) {
   expect_files(sys, {"TETRA.FTX"});
 }
 
-TEST(modelfix, equal_names_write_no_corrected_file) {
+TEST(ModelfixTest, EqualNamesWriteNoCorrectedFile) {
   memory_platform sys;
   sys.files["TETRA.FTX"] = tetrahedron();
   run_result result = run(sys, {"TETRA.FTX", "TETRA"});
@@ -175,7 +178,7 @@ TEST(modelfix, equal_names_write_no_corrected_file) {
   EXPECT_EQ(sys.files["TETRA.FTX"], tetrahedron());
 }
 
-TEST(modelfix, names_of_one_file_in_other_letter_case_meet_the_already_open_refusal) {
+TEST(ModelfixTest, OneFileInOtherLetterCaseIsAlreadyOpen) {
   memory_platform sys;
   sys.files["tetra.FTX"] = tetrahedron();
   run_result result = run(sys, {"tetra", "TETRA"});
@@ -221,7 +224,7 @@ std::string first_lines(const std::string& file, int count) {
   return lines;
 }
 
-const std::string FRUSTUM_REPORT(int reversed_count) {
+std::string frustum_report(int reversed_count) {
   return report(reversed_count, "12.990380", "-1.000000", "5.000001E-01", "-8.660254E-01",
                 "8.660254E-01", ZERO, "2.000000");
 }
@@ -238,41 +241,41 @@ std::string corrected_frustum() {
          integers({3, 1, 8, 7, 5});
 }
 
-TEST(frustum_file, is_the_one_of_the_worked_example) {
+TEST(FrustumFileTest, IsTheOneOfTheWorkedExample) {
   EXPECT_EQ(frustum_file().size(), 827u);
   EXPECT_EQ(frustum_file().substr(0, 11), " FRUSTRUM\r\n");
 }
 
-TEST(modelfix, frustum_with_nothing_to_reverse) {
+TEST(ModelfixTest, FrustumWithNothingToReverse) {
   memory_platform sys;
   sys.files["FRUSTRUM.FTX"] = frustum_file();
   sys.files["OUT.FTX"] = "an earlier corrected file\r\n";
   run_result result = run(sys, {"FRUSTRUM", "OUT"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, FRUSTUM_REPORT(0));
+  EXPECT_EQ(result.standard_output, frustum_report(0));
   // Nothing reversed: the corrected file is gone, and the earlier one too.
   expect_files(sys, {"FRUSTRUM.FTX"});
 }
 
-TEST(modelfix, frustum_with_one_facet_to_reverse) {
+TEST(ModelfixTest, FrustumWithOneFacetToReverse) {
   memory_platform sys;
   sys.files["FRUSTRUM.FTX"] = frustum_with_facet_4_reversed();
   run_result result = run(sys, {"FRUSTRUM", "OUT"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.standard_output, reversing(4) + FRUSTUM_REPORT(1));
+  EXPECT_EQ(result.standard_output, reversing(4) + frustum_report(1));
   EXPECT_EQ(sys.files["OUT.FTX"], corrected_frustum());
   expect_files(sys, {"FRUSTRUM.FTX", "OUT.FTX"});
 }
 
-TEST(modelfix_program, worked_examples_with_input_from_a_pipe) {
+TEST(ModelfixProgramTest, WorkedExamplesWithInputFromAPipe) {
   testing::scratch_directory dir;
   dir.write("FRUSTRUM.FTX", frustum_file());
   run_result first = testing::run_executable("modelfix", dir.path(), "", {"FRUSTRUM", "OUT"});
   EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(first.error_output, "");
-  EXPECT_EQ(first.standard_output, FRUSTUM_REPORT(0));
+  EXPECT_EQ(first.standard_output, frustum_report(0));
   std::string file;
   EXPECT_FALSE(dir.read("OUT.FTX", &file));
 
@@ -282,13 +285,13 @@ TEST(modelfix_program, worked_examples_with_input_from_a_pipe) {
   EXPECT_EQ(second.error_output, "");
   EXPECT_EQ(second.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
-                reversing(4) + FRUSTUM_REPORT(1));
+                reversing(4) + frustum_report(1));
   ASSERT_TRUE(dir.read("OUT.FTX", &file));
   EXPECT_EQ(file, corrected_frustum());
   EXPECT_FALSE(dir.read("GARBAGE.FIL", &file));
 }
 
-TEST(modelfix_program, worked_example_at_a_terminal) {
+TEST(ModelfixProgramTest, WorkedExampleAtATerminal) {
   testing::scratch_directory dir;
   dir.write("FRUSTRUM.FTX", frustum_with_facet_4_reversed());
   run_result typed_run =
@@ -297,7 +300,7 @@ TEST(modelfix_program, worked_example_at_a_terminal) {
   EXPECT_EQ(typed_run.error_output, "");
   // Each read ends the open question line; the report's first record
   // then needs no break before it.
-  std::string after_questions = reversing(4) + FRUSTUM_REPORT(1);
+  std::string after_questions = reversing(4) + frustum_report(1);
   EXPECT_EQ(typed_run.standard_output,
             "FACETRIX INPUT FILE NAME?\r\nNAME OF FILE TO STORE CORRECTED DATA?\r\n" +
                 after_questions);
@@ -306,7 +309,7 @@ TEST(modelfix_program, worked_example_at_a_terminal) {
   EXPECT_EQ(file, corrected_frustum());
 }
 
-TEST(modelfix_program, refusal_and_failure_statuses) {
+TEST(ModelfixProgramTest, RefusalAndFailureStatuses) {
   testing::scratch_directory dir;
   dir.write("V5.FTX", tetrahedron("*", "5"));
   run_result refused = testing::run_executable("modelfix", dir.path(), "", {"V5", "OUT"});
@@ -327,7 +330,7 @@ TEST(modelfix_program, refusal_and_failure_statuses) {
 
 // --- The cube away from the origin --------------------------------------
 
-TEST(modelfix, cube_away_from_the_origin_loses_three_orientations) {
+TEST(ModelfixTest, CubeAwayFromTheOriginLosesThreeOrientations) {
   // Every facet faces outward; the three in the planes x = 1, y = 1 and
   // z = 1 point toward the origin all the same.
   memory_platform sys;
@@ -358,7 +361,7 @@ TEST(modelfix, cube_away_from_the_origin_loses_three_orientations) {
 
 // --- Comment lines and blank lines --------------------------------------
 
-TEST(modelfix, copies_the_skipped_lines_before_node_1_and_no_others) {
+TEST(ModelfixTest, CopiesTheSkippedLinesBeforeNode1AndNoOthers) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({
       "*", "**", "TITLE", "", "* before the version", "3", "*no blank", "  ",
@@ -381,7 +384,7 @@ TEST(modelfix, copies_the_skipped_lines_before_node_1_and_no_others) {
                                   "1.000000", "1.000000"));
 }
 
-TEST(modelfix, surface_records_after_the_first_are_taken_whatever_they_hold) {
+TEST(ModelfixTest, SurfaceRecordsAfterTheFirstAreTakenWhateverTheyHold) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({"T", "3", "3 1 1 3 0", "FIRST", "*", "", "5 5 5", "3 1 1 1 1"});
   run_result result = run(sys, {"M", "C"});
@@ -393,7 +396,7 @@ TEST(modelfix, surface_records_after_the_first_are_taken_whatever_they_hold) {
 
 // --- Records as written again -------------------------------------------
 
-TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) {
+TEST(ModelfixTest, WritesNodesWithSevenDigitsAndLongFacetsOnSeveralLines) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({
       "T", "4", "1 6 2 5 0", "S",
@@ -417,7 +420,7 @@ TEST(modelfix, writes_nodes_with_seven_digits_and_long_facets_on_several_lines) 
 // A node line is copied only when it is to the byte the record written for
 // its values: a lower-case e, or tabs where the record has blanks, are read
 // as the values they stand for and written again.
-TEST(modelfix_program, writes_again_node_lines_that_only_read_as_written) {
+TEST(ModelfixProgramTest, WritesAgainNodeLinesThatOnlyReadAsWritten) {
   const std::string model = typed({
       "*   EXAMPLE MODEL", "*   FOUR NODES AND FOUR FACETS", "TETRAHEDRON", "", "3",
       "1 4 4 3 0", "1. 1. 1. 1 1.", "*   NODES", "0. 0. 0.",
@@ -446,7 +449,7 @@ TEST(modelfix_program, writes_again_node_lines_that_only_read_as_written) {
   EXPECT_EQ(file, model);
 }
 
-TEST(modelfix, writes_reversed_facets_of_four_and_more_corners_last_to_first) {
+TEST(ModelfixTest, WritesReversedFacetsOfFourAndMoreCornersLastToFirst) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({
       "T", "4", "1 6 2 5 0", "S", "0 0 0", "1 1 1", "0 1 1", "1 0 1", "0 0.5 -1", "2 2 2",
@@ -476,9 +479,11 @@ struct refusal_case {
   std::string corrected;
 };
 
-class refusals : public ::testing::TestWithParam<refusal_case> {};
+void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_P(refusals, stop_with_their_message_and_status_1) {
+class RefusalTest : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(RefusalTest, StopsWithStatus1) {
   const refusal_case& c = GetParam();
   memory_platform sys;
   sys.files["M.FTX"] = c.model;
@@ -500,40 +505,40 @@ TEST_P(refusals, stop_with_their_message_and_status_1) {
 const std::string HEADER = copied("T") + copied("4");
 
 INSTANTIATE_TEST_SUITE_P(
-    versions_and_limits, refusals,
+    Limits, RefusalTest,
     ::testing::Values(
-        refusal_case{"version_0", typed({"T", "0", "1 1 1 3 0"}), "WRONG FACETRIX VERSION.",
+        refusal_case{"Version0", typed({"T", "0", "1 1 1 3 0"}), "WRONG FACETRIX VERSION.",
                      copied("T") + copied("0")},
-        refusal_case{"version_5", typed({"T", "", "5", "1 1 1 3 0"}),
+        refusal_case{"Version5", typed({"T", "", "5", "1 1 1 3 0"}),
                      "WRONG FACETRIX VERSION.", copied("T") + copied("") + copied("5")},
-        refusal_case{"version_negative", typed({"T", "-1"}), "WRONG FACETRIX VERSION.",
+        refusal_case{"VersionNegative", typed({"T", "-1"}), "WRONG FACETRIX VERSION.",
                      copied("T") + copied("-1")},
-        refusal_case{"nodes_per_facet_9000", with_counts("1 2 1 9000 0"), "",
+        refusal_case{"NodesPerFacet9000", with_counts("1 2 1 9000 0"), "",
                      HEADER + copied("1 2 1 9000 0") + copied("S") + copied("0 0 0")},
-        refusal_case{"nodes_per_facet_9001", with_counts("1 2 1 9001 0"),
+        refusal_case{"NodesPerFacet9001", with_counts("1 2 1 9001 0"),
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.",
                      HEADER + copied("1 2 1 9001 0")},
-        refusal_case{"nodes_35000", with_counts("1 35000 1 3 0"), "",
+        refusal_case{"Nodes35000", with_counts("1 35000 1 3 0"), "",
                      HEADER + copied("1 35000 1 3 0") + copied("S") + copied("0 0 0")},
-        refusal_case{"nodes_35001", with_counts("1 35001 1 3 0"),
+        refusal_case{"Nodes35001", with_counts("1 35001 1 3 0"),
                      "CAN'T HANDLE MORE THAN 35000 NODES.", HEADER + copied("1 35001 1 3 0")},
-        refusal_case{"facets_35000", with_counts("1 2 35000 3 0"), "",
+        refusal_case{"Facets35000", with_counts("1 2 35000 3 0"), "",
                      HEADER + copied("1 2 35000 3 0") + copied("S") + copied("0 0 0")},
-        refusal_case{"facets_35001", with_counts("1 2 35001 3 0"),
+        refusal_case{"Facets35001", with_counts("1 2 35001 3 0"),
                      "CAN'T HANDLE MORE THAN 35000 FACETS.", HEADER + copied("1 2 35001 3 0")},
-        refusal_case{"first_limit_only", with_counts("1 40000 40000 9001 0"),
+        refusal_case{"FirstLimitOnly", with_counts("1 40000 40000 9001 0"),
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.",
                      HEADER + copied("1 40000 40000 9001 0")},
-        refusal_case{"nodes_before_facets", with_counts("1 40000 40000 3 0"),
+        refusal_case{"NodesBeforeFacets", with_counts("1 40000 40000 3 0"),
                      "CAN'T HANDLE MORE THAN 35000 NODES.",
                      HEADER + copied("1 40000 40000 3 0")},
-        refusal_case{"negative_counts_pass", with_counts("1 -2 -3 -4 0"), "",
+        refusal_case{"NegativeCountsPass", with_counts("1 -2 -3 -4 0"), "",
                      HEADER + copied("1 -2 -3 -4 0") + copied("S") + copied("0 0 0")}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A model at every limit: 35000 nodes, 35000 facets, one of them with 9000
 // corners (not facet 1, which must stand on one line of 80 columns).
-TEST(modelfix, holds_a_model_at_every_limit) {
+TEST(ModelfixTest, HoldsAModelAtEveryLimit) {
   std::string model = typed({"BIG", "4", "1 35000 35000 9000 0", "S"});
   for (int k = 1; k <= 35000; ++k)
     model += std::to_string(k % 100) + " " + std::to_string(k / 100) + " " +
@@ -565,9 +570,11 @@ struct failure_case {
   std::string corrected;  // what the corrected file C.FTX holds afterwards
 };
 
-class failures : public ::testing::TestWithParam<failure_case> {};
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_P(failures, end_the_run_and_keep_what_was_written) {
+class FailureTest : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(FailureTest, KeepsWhatWasWritten) {
   const failure_case& c = GetParam();
   memory_platform sys;
   sys.files["M.FTX"] = c.model;
@@ -589,46 +596,46 @@ const std::string TWO_NODES_COPIED = copied("T") + copied("3") + copied("1 2 3 3
 const std::string NODE_MESSAGE = "FACET 2 NAMES NODE ";
 
 INSTANTIATE_TEST_SUITE_P(
-    modelfix, failures,
+    Models, FailureTest,
     ::testing::Values(
-        failure_case{"counts_line_short_of_values", typed({"T", "3", "1 4 4 3"}), 1, "", READ_M,
+        failure_case{"CountsLineShortOfValues", typed({"T", "3", "1 4 4 3"}), 1, "", READ_M,
                      copied("T") + copied("3") + copied("1 4 4 3")},
-        failure_case{"counts_line_split", typed({"T", "3", "1 4 4", "3 0", "S"}), 1, "", READ_M,
+        failure_case{"CountsLineSplit", typed({"T", "3", "1 4 4", "3 0", "S"}), 1, "", READ_M,
                      copied("T") + copied("3") + copied("1 4 4")},
-        failure_case{"version_line_of_a_tab", typed({"T", "\t", "3"}), 1, "", READ_M,
+        failure_case{"VersionLineOfATab", typed({"T", "\t", "3"}), 1, "", READ_M,
                      copied("T") + copied("\t")},
-        failure_case{"node_1_beyond_column_80",
+        failure_case{"Node1BeyondColumn80",
                      typed({"T", "3", "1 1 1 3 0", "S", std::string(76, ' ') + "0 0 1"}), 1, "",
                      READ_M,
                      copied("T") + copied("3") + copied("1 1 1 3 0") + copied("S") +
                          copied(std::string(76, ' ') + "0 0")},
-        failure_case{"facet_1_split", TWO_NODES + typed({"3 1 1", "2 1"}), 1, "", READ_M,
+        failure_case{"Facet1Split", TWO_NODES + typed({"3 1 1", "2 1"}), 1, "", READ_M,
                      TWO_NODES_COPIED},
-        failure_case{"facet_1_of_text", TWO_NODES + typed({"FACET"}), 1, "",
+        failure_case{"Facet1OfText", TWO_NODES + typed({"FACET"}), 1, "",
                      "\r\nrun-time error F6101: READ(M.FTX)\r\n- ", TWO_NODES_COPIED},
-        failure_case{"end_in_the_facet_block", TWO_NODES + typed({"3 1 1 2 1", "3 1"}), 1, "",
+        failure_case{"EndInTheFacetBlock", TWO_NODES + typed({"3 1 1 2 1", "3 1"}), 1, "",
                      READ_M, TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
-        failure_case{"facet_larger_than_the_storage",
+        failure_case{"FacetBeyondTheStorage",
                      TWO_NODES + typed({"3 1 1 2 1", "9001 1 1 2"}), 1,
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "",
                      TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
-        failure_case{"facet_1_larger_than_the_storage", TWO_NODES + typed({"9001 1 1 2"}), 1,
+        failure_case{"Facet1BeyondTheStorage", TWO_NODES + typed({"9001 1 1 2"}), 1,
                      "CAN'T HANDLE MORE THAN 9000 NODES PER FACET.\r\n", "", TWO_NODES_COPIED},
-        failure_case{"node_0", TWO_NODES + typed({"3 1 1 2 1", "3 1 1 0 2"}), 1,
+        failure_case{"Node0", TWO_NODES + typed({"3 1 1 2 1", "3 1 1 0 2"}), 1,
                      NODE_MESSAGE + "0, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
                      TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
-        failure_case{"node_beyond_the_count", TWO_NODES + typed({"3 1 1 2 1", "3 1 1 2 3"}), 1,
+        failure_case{"NodeBeyondTheCount", TWO_NODES + typed({"3 1 1 2 1", "3 1 1 2 3"}), 1,
                      NODE_MESSAGE + "3, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
                      TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
-        failure_case{"negative_node", TWO_NODES + typed({"3 1 1 2 1", "3 1 -7 35001 1"}), 1,
+        failure_case{"NegativeNode", TWO_NODES + typed({"3 1 1 2 1", "3 1 -7 35001 1"}), 1,
                      NODE_MESSAGE + "-7, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
                      TWO_NODES_COPIED + integers({3, 1, 1, 2, 1})},
-        failure_case{"node_2_of_a_model_without_a_node_count",
+        failure_case{"Node2WithoutANodeCount",
                      typed({"T", "3", "1 0 1 3 0", "S", "0 0 1", "2 1 1 2"}), 1,
                      "FACET 1 NAMES NODE 2, WHICH THE MODEL DOES NOT HAVE.\r\n", "",
                      copied("T") + copied("3") + copied("1 0 1 3 0") + copied("S") +
                          copied("0 0 1")},
-        failure_case{"triangle_beyond_the_range",
+        failure_case{"TriangleBeyondTheRange",
                      typed({"T", "3", "1 3 1 3 0", "S", "0 0 0", "2E38 0 0", "0 2E38 0",
                             "3 1 1 2 3"}),
                      132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
@@ -637,7 +644,7 @@ INSTANTIATE_TEST_SUITE_P(
                          node(ZERO, "2.000000E+38", ZERO)},
         // The facet's arithmetic fails as a whole; run again step by step,
         // the record is written before its second triangle stops.
-        failure_case{"second_triangle_of_a_quadrilateral_beyond_the_range",
+        failure_case{"SecondTriangleBeyondTheRange",
                      typed({"T", "3", "1 4 1 4 0", "S", "0 0 0", "1 0 0", "0 2E38 0",
                             "-2E38 0 0", "4 1 1 2 3 4"}),
                      132, "", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow",
@@ -728,7 +735,7 @@ grid_record run_grid(const grid_case& c, bool second_threads) {
 // Whatever a run meets, reading the model ahead and writing the corrected
 // file behind change nothing: the same console, error output, exit status
 // and files.
-TEST(modelfix, long_models_end_every_run_alike_with_and_without_second_threads) {
+TEST(ModelfixTest, LongModelsEndEveryRunAlikeWithAndWithoutSecondThreads) {
   const std::string size_of_the_grid = grid_model().text();
   const grid_case cases[] = {
       {"the grid", nullptr},
@@ -781,7 +788,7 @@ TEST(modelfix, long_models_end_every_run_alike_with_and_without_second_threads) 
   EXPECT_EQ(out.substr(out.size() - last.size()), last);
 }
 
-TEST(modelfix, an_empty_input_leaves_an_earlier_corrected_file_alone) {
+TEST(ModelfixTest, AnEmptyInputLeavesAnEarlierCorrectedFileAlone) {
   memory_platform sys;
   sys.files["M.FTX"] = "";
   sys.files["C.FTX"] = "earlier\r\n";
@@ -791,7 +798,7 @@ TEST(modelfix, an_empty_input_leaves_an_earlier_corrected_file_alone) {
   EXPECT_EQ(sys.files["C.FTX"], "earlier\r\n");
 }
 
-TEST(modelfix, a_model_file_named_garbage_fil_is_read_like_any_other) {
+TEST(ModelfixTest, AModelFileNamedGarbageFilIsReadLikeAnyOther) {
   memory_platform sys;
   sys.files["GARBAGE.FIL"] = tetrahedron();
   run_result result = run(sys, {"GARBAGE.FIL", "FIXED"});
@@ -800,7 +807,7 @@ TEST(modelfix, a_model_file_named_garbage_fil_is_read_like_any_other) {
   EXPECT_EQ(sys.files["GARBAGE.FIL"], tetrahedron());
 }
 
-TEST(modelfix, every_run_starts_with_its_storage_at_zero) {
+TEST(ModelfixTest, EveryRunStartsWithItsStorageAtZero) {
   // A null value leaves a coordinate as it was: zero, whatever an earlier
   // run in the same process read there.
   struct {
@@ -820,7 +827,7 @@ TEST(modelfix, every_run_starts_with_its_storage_at_zero) {
 
 // --- Facets the geometry has no triangle for ----------------------------
 
-TEST(modelfix, facets_of_fewer_than_three_corners_are_kept_and_add_nothing) {
+TEST(ModelfixTest, FacetsOfFewerThanThreeCornersAreKeptAndAddNothing) {
   // Every facet faces the origin; the short ones follow a facet whose
   // corners they would otherwise borrow.
   memory_platform sys;
@@ -838,7 +845,7 @@ TEST(modelfix, facets_of_fewer_than_three_corners_are_kept_and_add_nothing) {
   EXPECT_EQ(out.substr(out.size() - facets.size()), facets);
 }
 
-TEST(modelfix, three_corners_on_one_line_give_a_zero_normal_and_keep_their_area) {
+TEST(ModelfixTest, ThreeCornersOnOneLineGiveAZeroNormalAndKeepTheirArea) {
   memory_platform sys;
   sys.files["M.FTX"] = typed({"T", "3", "1 3 1 3 0", "S", "0 0 0", "-0.3 0 0", "1 0 0",
                               "3 1 1 2 3"});

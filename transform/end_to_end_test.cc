@@ -54,10 +54,11 @@ std::string rotated_frustrum(const std::vector<std::string>& frustrum) {
   return text;
 }
 
-TEST(transform_executable, WorkedExampleThroughAPipe) {
+TEST(TransformExecutableTest, WorkedExampleThroughAPipe) {
   scratch_directory dir;
   std::vector<std::string> frustrum = make_frustrum(dir);
-  run_result r = run_executable("transform", dir.path(), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"});
+  run_result r =
+      run_executable("transform", dir.path(), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output,
             "X, Y, AND Z DILATION FACTORS?\r\nX, Y, AND Z SHIFT AMOUNTS?\r\n"
@@ -69,7 +70,7 @@ TEST(transform_executable, WorkedExampleThroughAPipe) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("GARBAGE.FIL")));
 }
 
-TEST(transform_executable, WorkedExampleOnATerminal) {
+TEST(TransformExecutableTest, WorkedExampleOnATerminal) {
   scratch_directory dir;
   std::vector<std::string> frustrum = make_frustrum(dir);
   run_result r = run_executable_on_terminal("transform", dir.path(),
@@ -84,9 +85,10 @@ TEST(transform_executable, WorkedExampleOnATerminal) {
   EXPECT_EQ(rotated, rotated_frustrum(frustrum));
 }
 
-TEST(transform_executable, FailuresThroughAPipe) {
+TEST(TransformExecutableTest, FailuresThroughAPipe) {
   scratch_directory dir;
-  run_result r = run_executable("transform", dir.path(), "1 1 1\n0 0 0\n0\n0\n0\n", {"NONE", "OUT"});
+  run_result r =
+      run_executable("transform", dir.path(), "1 1 1\n0 0 0\n0\n0\n0\n", {"NONE", "OUT"});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_TRUE(r.error_output.starts_with("\r\nrun-time error F6416: OPEN(NONE.FTX)\r\n- "))
       << r.error_output;
@@ -105,18 +107,20 @@ TEST(transform_executable, FailuresThroughAPipe) {
 
 // A facet record longer than 80 columns passes through transform whole, so
 // that modelfix reads the transformed model as it reads the original.
-TEST(transform_executable, ModelfixReadsTheLongFacetBack) {
+TEST(TransformExecutableTest, ModelfixReadsTheLongFacetBack) {
   if (!std::filesystem::exists(testing::program_path("modelfix")))
     GTEST_SKIP() << "modelfix is not built";
   scratch_directory dir;
   const std::string model =
       "TETRAHEDRON\r\n3\r\n1 4 4 3 0\r\n1. 1. 1. 1 1.\r\n0. 0. 0.\r\n1. 0. 0.\r\n0. 1. 0.\r\n"
-      "0. 0. 1.\r\n3 1 1 3 2\r\n3 1" + std::string(100, ' ') + "1 2 4\r\n3 1 1 4 3\r\n3 1 2 4 3\r\n";
+      "0. 0. 1.\r\n3 1 1 3 2\r\n3 1" +
+      std::string(100, ' ') + "1 2 4\r\n3 1 1 4 3\r\n3 1 2 4 3\r\n";
   dir.write("MODEL.FTX", model);
   run_result original = run_executable("modelfix", dir.path(), "", {"MODEL", "FIXED"});
   ASSERT_EQ(original.exit_status, 0) << original.error_output;
 
-  run_result r = run_executable("transform", dir.path(), "1 1 1\n0 0 0\n0\n0\n0\n", {"MODEL", "MOVED"});
+  run_result r =
+      run_executable("transform", dir.path(), "1 1 1\n0 0 0\n0\n0\n0\n", {"MODEL", "MOVED"});
   ASSERT_EQ(r.exit_status, 0) << r.error_output;
   run_result moved = run_executable("modelfix", dir.path(), "", {"MOVED", "FIXED"});
   EXPECT_EQ(moved.exit_status, 0);

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 
 #include "model/deferred_step.h"
+#include "model/dialogue.h"
 #include "model/file_names.h"
-#include "model/free_form_read.h"
 #include "model/free_form_write.h"
 #include "model/model_file.h"
 #include "model/stop.h"
@@ -16,12 +15,10 @@ namespace ftx {
 
 namespace {
 
-constexpr comment_rule rule = comment_rule::star_and_three_blanks;
+constexpr comment_rule COMMENT_RULE = comment_rule::star_and_three_blanks;
 
 // An angle of smaller magnitude is no rotation at all.
 constexpr float SMALLEST_ANGLE = 1.0E-5f;
-
-void ask(std::string_view question) { free_form_write(as_sink(console()), {question}); }
 
 // The rotation angles as typed, in degrees: the Y angle is asked only
 // while the X angle is 0, the Z angle only while both are.
@@ -29,14 +26,11 @@ void ask_rotation_angles(axis_values& angles) {
   angles.x = 0.0f;
   angles.y = 0.0f;
   angles.z = 0.0f;
-  ask("ROTATION ANGLE (DEGREES) ABOUT X-AXIS?");
-  free_form_read(as_source(console()), angles.x);
+  ask("ROTATION ANGLE (DEGREES) ABOUT X-AXIS?", angles.x);
   if (angles.x != 0.0f) return;
-  ask("ROTATION ANGLE (DEGREES) ABOUT Y-AXIS?");
-  free_form_read(as_source(console()), angles.y);
+  ask("ROTATION ANGLE (DEGREES) ABOUT Y-AXIS?", angles.y);
   if (angles.y != 0.0f) return;
-  ask("ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?");
-  free_form_read(as_source(console()), angles.z);
+  ask("ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?", angles.z);
 }
 
 // Degrees to radians with the stored pi; a tiny angle becomes 0 first.
@@ -48,10 +42,6 @@ void to_radians(real& angle, real pi) {
 void write_node(stream& output, real x, real y, real z) {
   free_form_write(as_sink(output), {x, y, z});
 }
-
-}  // namespace
-
-namespace {
 
 // One rotation of transform_node, of the pair (p, q), under the store policy S.
 template <class S>
@@ -75,38 +65,41 @@ const cos_sin& turn_about(transformation& t, int axis, real angle) {
   return t.turns[axis];
 }
 
-// transform_node under the store policy S.  With deferred stores every
-// turn must be known already: working one out is no part of a step.
-template <class S>
-void transform_steps(transformation& t, typename S::real& x, typename S::real& y,
-                     typename S::real& z) {
+// transform_node under the store policy S, with `turn(axis, angle)` the
+// cosine and the sine of the angle about `axis`.
+template <class S, class Turn>
+void transform_steps(const transformation& t, Turn&& turn, typename S::real& x,
+                     typename S::real& y, typename S::real& z) {
   const axis_values& d = t.dilation_factors;
   const axis_values& s = t.shift_amounts;
   x = (x + s.x) * d.x;
   y = (y + s.y) * d.y;
   z = (z + s.z) * d.z;
-  rotate_pair_steps<S>(y, z, turn_about(t, 0, t.rotation_angles.x));
-  rotate_pair_steps<S>(z, x, turn_about(t, 1, t.rotation_angles.y));
-  rotate_pair_steps<S>(x, y, turn_about(t, 2, t.rotation_angles.z));
+  rotate_pair_steps<S>(y, z, turn(0, t.rotation_angles.x));
+  rotate_pair_steps<S>(z, x, turn(1, t.rotation_angles.y));
+  rotate_pair_steps<S>(x, y, turn(2, t.rotation_angles.z));
 }
 
 }  // namespace
 
 // Once node 1 has worked out the turns, each node is one step with
 // deferred checks (model/deferred_step.h), run again checked only when
-// it raised a stop flag.
+// it raised a stop flag.  Working out a turn is no part of a step: the
+// deferred pass reads the turns already known.
 void transform_node(transformation& t, real& x, real& y, real& z) {
   if (t.turn_known[0] && t.turn_known[1] && t.turn_known[2] && deferred_step_may_start()) {
+    auto known_turn = [&t](int axis, real) -> const cos_sin& { return t.turns[axis]; };
     deferred_real new_x = x, new_y = y, new_z = z;
-    transform_steps<deferred_stores>(t, new_x, new_y, new_z);
-    if (deferred_step_stands()) {
+    transform_steps<deferred_stores>(t, known_turn, new_x, new_y, new_z);
+    if (deferred_step_succeeded()) {
       x = new_x.stored();
       y = new_y.stored();
       z = new_z.stored();
       return;
     }
   }
-  transform_steps<checked_stores>(t, x, y, z);
+  auto turn = [&t](int axis, real angle) -> const cos_sin& { return turn_about(t, axis, angle); };
+  transform_steps<checked_stores>(t, turn, x, y, z);
 }
 
 void transform_main() {
@@ -120,12 +113,10 @@ void transform_main() {
 
   pi = 4.0f * ext_atan(1.0f);
   transform_file_names(input_name, output_name);
-  ask("X, Y, AND Z DILATION FACTORS?");
   axis_values& d = t.dilation_factors;
-  free_form_read(as_source(console()), d.x, d.y, d.z);
-  ask("X, Y, AND Z SHIFT AMOUNTS?");
+  ask("X, Y, AND Z DILATION FACTORS?", d.x, d.y, d.z);
   axis_values& s = t.shift_amounts;
-  free_form_read(as_source(console()), s.x, s.y, s.z);
+  ask("X, Y, AND Z SHIFT AMOUNTS?", s.x, s.y, s.z);
   axis_values& a = t.rotation_angles;
   ask_rotation_angles(a);
   to_radians(a.x, pi);
@@ -137,13 +128,13 @@ void transform_main() {
   stream& output = open_create_or_overwrite(name_text(output_name));
 
   // The header, copied as it is read.
-  find_title_line(input, &output, rule);
-  scratch_parse(input, next_record_line(input, &output, rule), format_version);
-  read_counts(input, next_record_line(input, &output, rule), format_version, counts);
-  copy_surface_records(input, &output, rule, counts.surface_count);
+  find_title_line(input, &output, COMMENT_RULE);
+  scratch_parse(input, next_record_line(input, &output, COMMENT_RULE), format_version);
+  read_counts(input, next_record_line(input, &output, COMMENT_RULE), format_version, counts);
+  copy_surface_records(input, &output, COMMENT_RULE, counts.surface_count);
 
   // The node block, written again; the lines before node 1 are left out.
-  scratch_parse(input, next_record_line(input, nullptr, rule), x, y, z);
+  scratch_parse(input, next_record_line(input, nullptr, COMMENT_RULE), x, y, z);
   transform_node(t, x, y, z);
   write_node(output, x, y, z);
   for (int64_t k = 2; k <= counts.node_count; ++k) {

@@ -21,7 +21,6 @@ using testing::file_of;
 using testing::memory_platform;
 using testing::run_result;
 
-
 // Lines as copied: blank-padded (or cut) to 80 columns, then CR LF.
 std::string copied(const std::vector<std::string>& lines) {
   std::string text;
@@ -65,15 +64,15 @@ const std::string ABOUT_Z = "ROTATION ANGLE (DEGREES) ABOUT Z-AXIS?";
 
 const std::string IDENTITY = "1 1 1\n0 0 0\n0\n0\n0\n";
 
-const std::vector<std::string>& frustrum = testing::FRUSTRUM_LINES;
+const std::vector<std::string>& FRUSTRUM = testing::FRUSTRUM_LINES;
 
-const std::vector<std::string>& tetrahedron = testing::TETRAHEDRON_LINES;
+const std::vector<std::string>& TETRAHEDRON = testing::TETRAHEDRON_LINES;
 
 const std::string ZERO = "0.000000E+00";
 const std::string ONE = "1.000000";
 
 // The four tetrahedron nodes, unchanged.
-const std::string tetrahedron_nodes = node_line(ZERO, ZERO, ZERO) + node_line(ONE, ZERO, ZERO) +
+const std::string TETRAHEDRON_NODES = node_line(ZERO, ZERO, ZERO) + node_line(ONE, ZERO, ZERO) +
                                       node_line(ZERO, ONE, ZERO) + node_line(ZERO, ZERO, ONE);
 
 // A model of one surface and the given node lines, then one facet line.
@@ -85,7 +84,7 @@ std::vector<std::string> model_of(int node_count, const std::vector<std::string>
   return lines;
 }
 
-class transform_program : public ::testing::Test {
+class TransformTest : public ::testing::Test {
  protected:
   // Runs transform MODEL OUT on MODEL.FTX holding `model` and the answers
   // `input`.
@@ -109,15 +108,16 @@ class transform_program : public ::testing::Test {
   memory_platform sys;
 };
 
-TEST_F(transform_program, WorkedExampleNinetyDegreesAboutX) {
-  run_result r = run(file_of(frustrum), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
+TEST_F(TransformTest, WorkedExampleNinetyDegreesAboutX) {
+  run_result r =
+      run(file_of(FRUSTRUM), "1 1 1\n0 0 0\n90\n", {"FRUSTRUM", "ROTATED"}, "FRUSTRUM.FTX");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X}));
   EXPECT_EQ(r.error_output, "");
   std::string rotated = sys.files["ROTATED.FTX"];
   // Header lines, 8 node lines, facet lines.
-  std::string header = lines_of(frustrum, 0, 4);
-  std::string facets = lines_of(frustrum, 12, 21);
+  std::string header = lines_of(FRUSTRUM, 0, 4);
+  std::string facets = lines_of(FRUSTRUM, 12, 21);
   ASSERT_EQ(rotated.substr(0, header.size()), header);
   ASSERT_EQ(rotated.substr(rotated.size() - facets.size()), facets);
   std::string nodes = rotated.substr(header.size(), rotated.size() - header.size() - facets.size());
@@ -128,16 +128,16 @@ TEST_F(transform_program, WorkedExampleNinetyDegreesAboutX) {
   EXPECT_EQ(nodes.substr(4 * 50, 50), node_line("-1.000000", "-2.000000", "-8.742278E-08"));
 }
 
-TEST_F(transform_program, TetrahedronSeventeenLines) {
-  run_result r = run(file_of(tetrahedron), IDENTITY);
+TEST_F(TransformTest, TetrahedronSeventeenLines) {
+  run_result r = run(file_of(TETRAHEDRON), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({DILATION, SHIFT, ABOUT_X, ABOUT_Y, ABOUT_Z}));
-  EXPECT_EQ(out(), lines_of(tetrahedron, 0, 7) + tetrahedron_nodes + lines_of(tetrahedron, 13, 19));
+  EXPECT_EQ(out(), lines_of(TETRAHEDRON, 0, 7) + TETRAHEDRON_NODES + lines_of(TETRAHEDRON, 13, 19));
 }
 
 // Which angle questions are asked, and which rotation the node (1, 2, 3)
 // then receives.
-TEST_F(transform_program, AngleQuestionsAndTheirConditions) {
+TEST_F(TransformTest, AngleQuestionsAndTheirConditions) {
   const std::string unturned = node_line(ONE, "2.000000", "3.000000");
   const std::string about_x = node_line(ONE, "-3.000000", "2.000000");
   const std::string about_y = node_line("3.000000", "2.000000", "-1.000000");
@@ -171,7 +171,7 @@ TEST_F(transform_program, AngleQuestionsAndTheirConditions) {
 }
 
 // An angle of exactly the single-precision 1.0E-5 still turns.
-TEST_F(transform_program, SmallestAngleThatTurns) {
+TEST_F(TransformTest, SmallestAngleThatTurns) {
   run_result r = run(file_of(model_of(1, {"0 1000000 0"})), "1 1 1\n0 0 0\n1.0E-5\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(out().substr(4 * 82, 50), node_line(ZERO, "1000000.000000", "1.745329E-01"));
@@ -179,24 +179,24 @@ TEST_F(transform_program, SmallestAngleThatTurns) {
   EXPECT_EQ(out().substr(4 * 82, 50), node_line(ZERO, "1000000.000000", ZERO));
 }
 
-TEST_F(transform_program, ShiftComesBeforeScaling) {
+TEST_F(TransformTest, ShiftComesBeforeScaling) {
   run_result r = run(file_of(model_of(2, {"1 4 1.5", "-1 0 2"})), "3 2 0.5\n1 -1 0.5\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(out().substr(4 * 82, 100),
             node_line("6.000000", "6.000000", ONE) + node_line(ZERO, "-2.000000", "1.250000"));
 }
 
-TEST_F(transform_program, NegativeDilationMirrorsAndKeepsTheFacets) {
-  run_result r = run(file_of(tetrahedron), "-1 1 1\n0 0 0\n0\n0\n0\n");
+TEST_F(TransformTest, NegativeDilationMirrorsAndKeepsTheFacets) {
+  run_result r = run(file_of(TETRAHEDRON), "-1 1 1\n0 0 0\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(tetrahedron, 0, 7) + node_line(ZERO, ZERO, ZERO) +
+  EXPECT_EQ(out(), lines_of(TETRAHEDRON, 0, 7) + node_line(ZERO, ZERO, ZERO) +
                        node_line("-1.000000", ZERO, ZERO) + node_line(ZERO, ONE, ZERO) +
-                       node_line(ZERO, ZERO, ONE) + lines_of(tetrahedron, 13, 19));
+                       node_line(ZERO, ZERO, ONE) + lines_of(TETRAHEDRON, 13, 19));
 }
 
 // node_count 1 or less, or a format_version of 0 or less, which reads no
 // counts: node 1 alone is transformed, and the copy begins after it.
-TEST_F(transform_program, NodeOneAlone) {
+TEST_F(TransformTest, NodeOneAlone) {
   struct row {
     size_t line;
     std::string text;
@@ -206,22 +206,22 @@ TEST_F(transform_program, NodeOneAlone) {
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.text);
-    std::vector<std::string> lines = tetrahedron;
+    std::vector<std::string> lines = TETRAHEDRON;
     lines[w.line] = w.text;
     run_result r = run(file_of(lines), IDENTITY);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(out(), lines_of(lines, 0, 7) + node_line(ZERO, ZERO, ZERO) + lines_of(lines, 9, 19));
   }
   // format_version 7 reads the counts in the layout of version 3.
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   lines[4] = "7";
   run_result r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 13, 19));
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + lines_of(lines, 13, 19));
 }
 
-TEST_F(transform_program, TheCountsAreTrusted) {
-  std::vector<std::string> lines = tetrahedron;
+TEST_F(TransformTest, TheCountsAreTrusted) {
+  std::vector<std::string> lines = TETRAHEDRON;
   // Smaller than the node records: the others are copied as text.
   lines[5] = "1 2 4 3 0";
   run_result r = run(file_of(lines), IDENTITY);
@@ -233,13 +233,13 @@ TEST_F(transform_program, TheCountsAreTrusted) {
   r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
   const std::string three = "3.000000";
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + node_line(three, ONE, ONE) +
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + node_line(three, ONE, ONE) +
                        node_line(three, ONE, ONE) + lines_of(lines, 15, 19));
   // Until a value is no number.
   lines[5] = "1 20 4 3 0";
   r = run(file_of(lines), IDENTITY);
   expect_io_stop(r, "F6103: READ(MODEL.FTX)");
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + node_line(three, ONE, ONE) +
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + node_line(three, ONE, ONE) +
                        node_line(three, ONE, ONE) + node_line(three, ONE, ONE) +
                        node_line(three, ONE, "2.000000"));
   // Or the file ends.
@@ -248,13 +248,13 @@ TEST_F(transform_program, TheCountsAreTrusted) {
   expect_io_stop(r, "F6501: READ(MODEL.FTX)");
 }
 
-TEST_F(transform_program, BlankLinesAmongTheNodesAreLeftOut) {
-  std::vector<std::string> lines = tetrahedron;
+TEST_F(TransformTest, BlankLinesAmongTheNodesAreLeftOut) {
+  std::vector<std::string> lines = TETRAHEDRON;
   lines.insert(lines.begin() + 12, {"", "   "});
   lines.insert(lines.begin() + 10, "");
   run_result r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), lines_of(lines, 0, 7) + tetrahedron_nodes + lines_of(lines, 16, 22));
+  EXPECT_EQ(out(), lines_of(lines, 0, 7) + TETRAHEDRON_NODES + lines_of(lines, 16, 22));
 
   lines.insert(lines.begin() + 10, "*   COMMENT");
   r = run(file_of(lines), IDENTITY);
@@ -263,7 +263,7 @@ TEST_F(transform_program, BlankLinesAmongTheNodesAreLeftOut) {
 
 // A line of an asterisk, one blank and a word is no comment line for
 // transform, wherever it stands in the header.
-TEST_F(transform_program, AsteriskAndOneBlankInEachHeaderPlace) {
+TEST_F(TransformTest, AsteriskAndOneBlankInEachHeaderPlace) {
   struct row {
     size_t before;        // inserted before this line of the tetrahedron
     std::string message;  // the error stop, or "" for none
@@ -277,7 +277,7 @@ TEST_F(transform_program, AsteriskAndOneBlankInEachHeaderPlace) {
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.before);
-    std::vector<std::string> lines = tetrahedron;
+    std::vector<std::string> lines = TETRAHEDRON;
     lines.insert(lines.begin() + w.before, "* WORD");
     run_result r = run(file_of(lines), IDENTITY);
     expect_io_stop(r, w.message);
@@ -285,7 +285,7 @@ TEST_F(transform_program, AsteriskAndOneBlankInEachHeaderPlace) {
   }
   // The first surface record: then the surface line of the model is taken
   // for node 1, and the comment after it for node 2.
-  std::vector<std::string> lines = tetrahedron;
+  std::vector<std::string> lines = TETRAHEDRON;
   lines.insert(lines.begin() + 6, "* WORD");
   run_result r = run(file_of(lines), IDENTITY);
   expect_io_stop(r, "F6502: READ(MODEL.FTX)");
@@ -294,7 +294,7 @@ TEST_F(transform_program, AsteriskAndOneBlankInEachHeaderPlace) {
 
 // Node values typed in the forms of free-form input come out in the one
 // layout of a free-form record; a null value keeps the previous node's.
-TEST_F(transform_program, IdentityRewritesEveryNodeValue) {
+TEST_F(TransformTest, IdentityRewritesEveryNodeValue) {
   std::vector<std::string> nodes = {
       ",2,3",                     // x stays 0
       "1.5+3 .5 -2",
@@ -324,15 +324,16 @@ TEST_F(transform_program, IdentityRewritesEveryNodeValue) {
 
 // A facet record of 40 node numbers on one line of 120 columns reaches the
 // output whole and reads back.
-TEST_F(transform_program, LongLinesAfterTheNodesAreCopiedWhole) {
+TEST_F(TransformTest, LongLinesAfterTheNodesAreCopiedWhole) {
   std::string facet = "40 1";
   for (int k = 1; k <= 40; ++k) facet += " " + std::to_string(k);
   facet = std::string(120 - facet.size(), ' ') + facet;
-  std::vector<std::string> lines = {"T" + std::string(90, 'T'), "3", "1 1 1 40 0", "S", "0 0 0", facet};
+  std::vector<std::string> lines = {"T" + std::string(90, 'T'), "3", "1 1 1 40 0", "S", "0 0 0",
+                                    facet};
   run_result r = run(file_of(lines), IDENTITY);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(out(), copied({lines[0], "3", "1 1 1 40 0", "S"}) + node_line(ZERO, ZERO, ZERO) + facet +
-                       "\r\n");
+  EXPECT_EQ(out(), copied({lines[0], "3", "1 1 1 40 0", "S"}) + node_line(ZERO, ZERO, ZERO) +
+                       facet + "\r\n");
 
   static std::array<int32_t, 40> vertices;
   static facet_record read_back;
@@ -354,21 +355,21 @@ TEST_F(transform_program, LongLinesAfterTheNodesAreCopiedWhole) {
   EXPECT_EQ(vertices[39], 40);
 }
 
-TEST_F(transform_program, FileNamesAreAskedWhenAbsent) {
-  run_result r = run(file_of(tetrahedron), "MODEL\n\n" + IDENTITY, {});
+TEST_F(TransformTest, FileNamesAreAskedWhenAbsent) {
+  run_result r = run(file_of(TETRAHEDRON), "MODEL\n\n" + IDENTITY, {});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.standard_output, console_of({"FACETRIX INPUT FILE NAME?", "OUTPUT FILE NAME?",
                                            DILATION, SHIFT, ABOUT_X, ABOUT_Y, ABOUT_Z}));
   // A blank output name becomes .FTX.
   EXPECT_EQ(sys.files[".FTX"],
-            lines_of(tetrahedron, 0, 7) + tetrahedron_nodes + lines_of(tetrahedron, 13, 19));
+            lines_of(TETRAHEDRON, 0, 7) + TETRAHEDRON_NODES + lines_of(TETRAHEDRON, 13, 19));
 
-  r = run(file_of(tetrahedron), "OTHER.DAT\n" + IDENTITY, {"MODEL"});
+  r = run(file_of(TETRAHEDRON), "OTHER.DAT\n" + IDENTITY, {"MODEL"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(sys.files.count("OTHER.DAT"));
 }
 
-TEST_F(transform_program, ConsoleAnswersThatDoNotRead) {
+TEST_F(TransformTest, ConsoleAnswersThatDoNotRead) {
   struct row {
     std::string input;
     std::string message;
@@ -382,14 +383,14 @@ TEST_F(transform_program, ConsoleAnswersThatDoNotRead) {
   for (const row& w : rows) {
     SCOPED_TRACE(w.input);
     sys.files.erase("OUT.FTX");
-    run_result r = run(file_of(tetrahedron), w.input);
+    run_result r = run(file_of(TETRAHEDRON), w.input);
     expect_io_stop(r, w.message);
     EXPECT_FALSE(sys.files.count("OUT.FTX"));
     EXPECT_EQ(sys.open_handles(), 0);
   }
 }
 
-TEST_F(transform_program, FilesThatCannotBeUsed) {
+TEST_F(TransformTest, FilesThatCannotBeUsed) {
   // A missing input, after every question; no output is created.
   run_result r = run_on_files(IDENTITY, {"NONE", "OUT"});
   expect_io_stop(r, "F6416: OPEN(NONE.FTX)");
@@ -397,9 +398,9 @@ TEST_F(transform_program, FilesThatCannotBeUsed) {
   EXPECT_FALSE(sys.files.count("OUT.FTX"));
 
   // The same file twice: nothing written.
-  r = run(file_of(tetrahedron), IDENTITY, {"MODEL", "MODEL.FTX"});
+  r = run(file_of(TETRAHEDRON), IDENTITY, {"MODEL", "MODEL.FTX"});
   expect_io_stop(r, "F6413: OPEN(MODEL.FTX)");
-  EXPECT_EQ(sys.files["MODEL.FTX"], file_of(tetrahedron));
+  EXPECT_EQ(sys.files["MODEL.FTX"], file_of(TETRAHEDRON));
 
   // An empty input: the output is opened but receives no line.
   sys.files["OUT.FTX"] = "FORMER CONTENT\r\n";
@@ -408,7 +409,7 @@ TEST_F(transform_program, FilesThatCannotBeUsed) {
   EXPECT_EQ(out(), "FORMER CONTENT\r\n");
 }
 
-TEST_F(transform_program, ShortHeaderAndNodeRecords) {
+TEST_F(TransformTest, ShortHeaderAndNodeRecords) {
   struct row {
     size_t line;
     std::string text;
@@ -424,7 +425,7 @@ TEST_F(transform_program, ShortHeaderAndNodeRecords) {
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.text);
-    std::vector<std::string> lines = tetrahedron;
+    std::vector<std::string> lines = TETRAHEDRON;
     lines[w.line] = w.text;
     run_result r = run(file_of(lines), IDENTITY);
     expect_io_stop(r, w.message);
@@ -436,15 +437,16 @@ TEST_F(transform_program, ShortHeaderAndNodeRecords) {
   EXPECT_EQ(out(), copied({"*   ONLY A COMMENT", "TITLE", ""}));
 }
 
-TEST_F(transform_program, OverflowInANode) {
+TEST_F(TransformTest, OverflowInANode) {
   std::vector<std::string> lines = model_of(2, {"1 1 1", "1E10 0 0"});
   run_result r = run(file_of(lines), "1E30 1 1\n0 0 0\n0\n0\n0\n");
   EXPECT_EQ(r.exit_status, 132);
-  EXPECT_EQ(r.error_output, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
+  EXPECT_EQ(r.error_output,
+            "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
   EXPECT_EQ(out(), lines_of(lines, 0, 4) + node_line("1.000000E+30", ONE, ONE));
 }
 
-TEST_F(transform_program, AngleTooLargeForTheCosine) {
+TEST_F(TransformTest, AngleTooLargeForTheCosine) {
   std::vector<std::string> lines = model_of(1, {"1 2 3"});
   // 1.3E11 degrees are above 2^31 radians; 1.2E11 below.
   run_result r = run(file_of(lines), "1 1 1\n0 0 0\n1.3E11\n");
@@ -470,7 +472,7 @@ turned turn_node(float x, float y, float z, real about_x, real about_z) {
   return {nx.value(), ny.value(), nz.value()};
 }
 
-TEST(transform_node, RotatesRightHandedFromTheOldValues) {
+TEST(TransformNodeTest, RotatesRightHandedFromTheOldValues) {
   real pi, half;
   pi = 4.0f * ext_atan(1.0f);
   half = pi / 2.0f;
