@@ -28,11 +28,11 @@ for program in frustum modelfix transform dish; do
   [ -f "$root/$program/main.cc" ] && targets+=("$program")
 done
 # Everything that builds is built; what does not is left out of the run.
-cmake --build "$build" -j8 --target "${targets[@]}" -- "${keep_going[@]}" >"$build/bench-build.log" 2>&1 ||
-  echo "some targets did not build (see $build/bench-build.log)"
+cmake --build "$build" -j8 --target "${targets[@]}" -- "${keep_going[@]}" \
+  >"$build/bench-build.log" 2>&1 || echo "some targets did not build (see $build/bench-build.log)"
 [ -x "$build/bench/facetrix_bench" ] || { echo "the runner did not build"; exit 1; }
 
-echo "== programs against their floors"
+echo "== programs against their floors, and on hostile inputs"
 "$build/bench/facetrix_bench" "$build" "$build/bench" "$build/scratch" "$repeats"
 status=$?
 

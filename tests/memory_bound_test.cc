@@ -4,7 +4,12 @@
 // counts the bytes its heap holds, so that each run's peak is known; a run
 // that fits in memory is compared with the run of a short input that
 // reads the same.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -251,7 +257,8 @@ std::vector<hostile_case> hostile_cases() {
        {}, "F6103: READ(TET.FTX)"},
       {"ValueOfMillionsOfDigits", false, tetrahedron_with(9, {{"1", LONG}, {" 0. 0.", 1}}), {},
        "F6103: READ(TET.FTX)"},
-      {"NulRunAtTheEnd", false, text_of({{tetrahedron(), 1}, {std::string(1, '\0'), LONG}}), {}, ""},
+      {"NulRunAtTheEnd", false, text_of({{tetrahedron(), 1}, {std::string(1, '\0'), LONG}}), {},
+       ""},
       {"CtrlZRunAtTheEndOfALastLine", false,
        text_of({{tetrahedron(), 1}, {"3 1", 1}, {"\x1a\x00", LONG / 2}}), {}, "",
        tetrahedron() + "3 1"},
@@ -287,7 +294,7 @@ std::vector<hostile_case> hostile_cases() {
   };
 }
 
-class HostileInput : public ::testing::TestWithParam<hostile_case> {};
+class HostileInputTest : public ::testing::TestWithParam<hostile_case> {};
 
 void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.name; }
 
@@ -301,7 +308,7 @@ void set_up(generated_platform& sys, const hostile_case& c) {
   }
 }
 
-TEST_P(HostileInput, EndsAsExpectedWithinBoundedMemory) {
+TEST_P(HostileInputTest, EndsAsExpectedWithinBoundedMemory) {
   const hostile_case& c = GetParam();
   void (*body)() = c.transform ? transform_main : modelfix_main;
   const std::vector<std::string> arguments = c.transform ? std::vector<std::string>{"TET", "OUT"}
@@ -352,14 +359,14 @@ TEST_P(HostileInput, EndsAsExpectedWithinBoundedMemory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryBound, HostileInput, ::testing::ValuesIn(hostile_cases()),
+INSTANTIATE_TEST_SUITE_P(InProcess, HostileInputTest, ::testing::ValuesIn(hostile_cases()),
                          [](const ::testing::TestParamInfo<hostile_case>& info) {
                            return std::string(info.param.name);
                          });
 
 // Memory that runs out ends the run in the I/O error stop F6700, its
 // files closed.
-TEST(MemoryBound, AllocationFailureEndsInAStop) {
+TEST(MemoryBoundTest, AllocationFailureEndsInAStop) {
   memory_platform sys;
   sys.files["A_LONG_MODEL_NAME.FTX"] = tetrahedron();
   sys.standard_input = NO_MOVE;
@@ -377,11 +384,20 @@ TEST(MemoryBound, AllocationFailureEndsInAStop) {
 
 // ------------------------------------------------ the programs themselves
 
-// Runs `command` in `dir` under a limit of the address space; the exit
-// status and what it wrote.
+// The limit of the address space of the runs.  The sanitizers' runtime
+// reserves terabytes of address space for its shadow memory: under it the
+// runs go without the limit, and the in-process runs above bound the heap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const char* const ADDRESS_SPACE_LIMIT = "";
+#else
+const char* const ADDRESS_SPACE_LIMIT = "ulimit -v 200000; ";
+#endif
+
+// Runs `command` in `dir` under ADDRESS_SPACE_LIMIT; the exit status and
+// what it wrote.
 run_result run_limited(const scratch_directory& dir, const std::string& command) {
   const std::string out = dir.file("run.out"), err = dir.file("run.err");
-  std::string line = "cd '" + dir.path() + "' && sh -c 'ulimit -v 200000; " + command +
+  std::string line = "cd '" + dir.path() + "' && sh -c '" + ADDRESS_SPACE_LIMIT + command +
                      "' >'" + out + "' 2>'" + err + "'";
   int status = std::system(line.c_str());
   run_result r;
@@ -393,32 +409,75 @@ run_result run_limited(const scratch_directory& dir, const std::string& command)
 
 std::string program(const char* name) { return "\"" + testing::program_path(name) + "\""; }
 
-TEST(MemoryBound, ProgramsUnderALimitOfTheirAddressSpace) {
+// A named pipe `name` in `dir` and a process that writes `text` into it as
+// the run reads it; the process ends with the object.
+class pipe_feed {
+ public:
+  pipe_feed(const scratch_directory& dir, const std::string& name, const generated_text& text) {
+    std::string path = dir.file(name);
+    if (mkfifo(path.c_str(), 0644) != 0) return;
+    writer_ = fork();
+    if (writer_ != 0) return;
+    // Opening waits for the reader; a reader that stops reading ends the
+    // writer at its next write.
+    signal(SIGPIPE, SIG_DFL);
+    alarm(60);
+    int fd = open(path.c_str(), O_WRONLY);
+    static char chunk[1 << 16];
+    for (int64_t at = 0; fd >= 0;) {
+      size_t n = text.copy(at, chunk, sizeof chunk);
+      if (n == 0) _exit(0);
+      for (size_t done = 0; done < n;) {
+        ssize_t w = ::write(fd, chunk + done, n - done);
+        if (w <= 0) _exit(1);
+        done += size_t(w);
+      }
+      at += int64_t(n);
+    }
+    _exit(1);
+  }
+  ~pipe_feed() {
+    if (writer_ <= 0) return;
+    kill(writer_, SIGKILL);
+    waitpid(writer_, nullptr, 0);
+  }
+  pipe_feed(const pipe_feed&) = delete;
+  pipe_feed& operator=(const pipe_feed&) = delete;
+
+ private:
+  pid_t writer_ = -1;
+};
+
+// The hostile inputs take no disk: the long first line and the long
+// console answer come through named pipes, and the NUL bytes after a good
+// model are a hole at the end of an ordinary file.
+TEST(MemoryBoundTest, ProgramsUnderALimitOfTheirAddressSpace) {
+  constexpr int64_t LONG_LINE = 200'000'000;
+  constexpr int64_t NUL_RUN = 300'000'000;
   scratch_directory plain, hostile;
-  plain.write("TET.FTX", tetrahedron());
-  // A first line of 200 MB, and a good model followed by 300 MB of NULs.
-  std::string write_long =
-      "{ printf \"*   EXAMPLE MODEL\"; head -c 200000000 /dev/zero | tr \"\\\\0\" X; "
-      "printf \"\\r\\n\"; tail -n +2 TET.FTX; } > LONG.FTX; "
-      "{ cat TET.FTX; head -c 300000000 /dev/zero; } > NULS.FTX; ";
-  hostile.write("TET.FTX", tetrahedron());
-  std::string first_80 = "*   EXAMPLE MODEL" + std::string(63, 'X');
+  const std::string first_80 = "*   EXAMPLE MODEL" + std::string(63, 'X');
   plain.write("LONG.FTX", file_of({first_80}) + tetrahedron().substr(tetrahedron().find('\n') + 1));
   plain.write("NULS.FTX", tetrahedron());
+  hostile.write("NULS.FTX", tetrahedron());
+  ASSERT_EQ(truncate(hostile.file("NULS.FTX").c_str(), off_t(tetrahedron().size()) + NUL_RUN), 0);
 
   for (const char* model : {"LONG", "NULS"}) {
-    std::string command = std::string(model == std::string("LONG") ? write_long : "") + "exec " +
-                          program("modelfix") + " " + model + " C" + model;
-    run_result expected = run_limited(plain, "exec " + program("modelfix") + " " + model +
-                                                 " C" + model);
+    SCOPED_TRACE(model);
+    const std::string command =
+        "exec " + program("modelfix") + " " + model + " C" + model;
+    run_result expected = run_limited(plain, command);
+    std::unique_ptr<pipe_feed> feed;
+    if (model == std::string("LONG"))
+      feed = std::make_unique<pipe_feed>(
+          hostile, "LONG.FTX", tetrahedron_with(0, {{"*   EXAMPLE MODEL", 1}, {"X", LONG_LINE}}));
     run_result r = run_limited(hostile, command);
-    EXPECT_EQ(r.exit_status, expected.exit_status) << model;
-    EXPECT_EQ(r.standard_output, expected.standard_output) << model;
-    EXPECT_EQ(r.error_output, expected.error_output) << model;
+    EXPECT_EQ(r.exit_status, expected.exit_status);
+    EXPECT_EQ(r.standard_output, expected.standard_output);
+    EXPECT_EQ(r.error_output, expected.error_output);
     std::string got, want;
     hostile.read(std::string("C") + model + ".FTX", &got);
     plain.read(std::string("C") + model + ".FTX", &want);
-    EXPECT_EQ(got, want) << model;
+    EXPECT_EQ(got, want);
   }
 
   // /dev/zero as the model ends, and so do answers of zeros without end.
@@ -431,9 +490,9 @@ TEST(MemoryBound, ProgramsUnderALimitOfTheirAddressSpace) {
   // A console answer of 200 MB.
   run_result short_answer =
       run_limited(plain, "printf \"2\\n1 1\\n9\\n\" | " + program("frustum"));
-  run_result long_answer = run_limited(
-      hostile, "{ printf 2; head -c 200000000 /dev/zero | tr \"\\\\0\" \" \"; "
-               "printf \"\\n1 1\\n9\\n\"; } | " + program("frustum"));
+  pipe_feed long_answer_feed(hostile, "ANSWER",
+                             text_of({{"2", 1}, {" ", LONG_LINE}, {"\n1 1\n9\n", 1}}));
+  run_result long_answer = run_limited(hostile, "exec " + program("frustum") + " <ANSWER");
   EXPECT_EQ(long_answer.exit_status, 0);
   EXPECT_EQ(long_answer.standard_output, short_answer.standard_output);
   std::string got, want;
