@@ -23,7 +23,8 @@ using generated_stream = std::vector<stream_part>;
 int64_t stream_size(const generated_stream& stream);
 
 // Starts a process that writes `stream` into the descriptor `fd` and
-// ends; it ends too when nothing reads the pipe any more.  -1 on failure.
+// ends, also at a write once the pipe's reader has closed it.  -1 on
+// failure.
 pid_t start_stream_writer(const generated_stream& stream, int fd);
 
 // The same for the named pipe `path`, which the process opens for writing
