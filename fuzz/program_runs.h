@@ -5,8 +5,8 @@
 //   bit 7     the console is a terminal (standard input and output);
 //   bits 4-6  a fault: 0 none, 1 a small disk, 2 a read failure at some
 //             block, 3 a limit of open files, 4 a read-only model,
-//             5 a pre-existing output, 6 both read-only, 7 a read failure
-//             on a small disk;
+//             5 a pre-existing output (read-only for odd sizes), 6 both
+//             read-only, 7 a read failure on a small disk;
 //   bits 2-3  the size of the fault (which disk, which block, how many
 //             files).
 // Bits 0-1 are the caller's.  Whatever the bytes, every run ends in one of
