@@ -76,16 +76,11 @@ std::vector<hostile_figure> measure_hostile_inputs(const std::string& program_di
       long_title_pipe);
 
   // The model and 300 MB of NUL bytes, as a hole at the end of the file.
-  auto make_nuls = [&] {
-    unlink(path("NULS.FTX").c_str());
-    if (!have_model) return;
-    FILE* f = std::fopen(path("NULS.FTX").c_str(), "wb");
-    if (!f) return;
+  if (FILE* f = have_model ? std::fopen(path("NULS.FTX").c_str(), "wb") : nullptr) {
     std::fwrite(model.data(), 1, model.size(), f);
     std::fclose(f);
     truncate(path("NULS.FTX").c_str(), off_t(model.size()) + NUL_RUN_SIZE);
-  };
-  make_nuls();
+  }
   run("modelfix of a model and 300 MB of NULs", "modelfix", {"NULS", "OUT"}, "", true,
       [&] { unlink(path("OUT.FTX").c_str()); });
   run("transform of a model and 300 MB of NULs", "transform", {"NULS", "MOVED"}, NO_MOVE_ANSWERS,
