@@ -11,28 +11,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 repeats="${1:-5}"
 
-if command -v ninja >/dev/null; then
-  generator=(-G Ninja); keep_going=(-k 0)
-else
-  generator=(); keep_going=(-k)
-fi
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFACETRIX_BENCH=ON \
     >/dev/null || exit 1
 else
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFACETRIX_BENCH=ON >/dev/null || exit 1
 fi
+# Going on past a failed target, as the build directory's own tool says it.
+if [ -f "$build/build.ninja" ]; then keep_going=(-k 0); else keep_going=(-k); fi
 
 targets=(facetrix_bench record_bench empty_program empty_program_static_cxx empty_program_static)
 for program in frustum modelfix transform dish; do
   [ -f "$root/$program/main.cc" ] && targets+=("$program")
 done
 # Everything that builds is built; what does not is left out of the run.
-cmake --build "$build" -j8 --target "${targets[@]}" -- "${keep_going[@]}" >"$build/bench-build.log" 2>&1 ||
-  echo "some targets did not build (see $build/bench-build.log)"
+cmake --build "$build" -j8 --target "${targets[@]}" -- "${keep_going[@]}" \
+  >"$build/bench-build.log" 2>&1 || echo "some targets did not build (see $build/bench-build.log)"
 [ -x "$build/bench/facetrix_bench" ] || { echo "the runner did not build"; exit 1; }
 
-echo "== programs against their floors"
+echo "== programs against their floors, and on hostile inputs"
 "$build/bench/facetrix_bench" "$build" "$build/bench" "$build/scratch" "$repeats"
 status=$?
 

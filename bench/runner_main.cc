@@ -1,7 +1,8 @@
 // The benchmark run of the four programs: each on a large model and on one
 // ten times smaller, its best wall time of a few runs held against the
 // floor of its file traffic measured in the same run, its peak memory
-// against a fixed bound, and the growth of its time with the model.
+// against a fixed bound, and the growth of its time with the model; and
+// the peak memory of the programs on hostile inputs against the same bound.
 //
 //   facetrix_bench PROGRAM_DIR REFERENCE_DIR SCRATCH_DIR [REPEATS]
 //
@@ -18,12 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/child_run.h"
 #include "bench/floors.h"
+#include "bench/hostile_inputs.h"
+#include "bench/measure.h"
 #include "bench/result_table.h"
 
 namespace ftx {
@@ -48,17 +50,6 @@ struct model_size {
 constexpr model_size LARGE = {"large", 6000003, 1000000, 187};
 constexpr model_size TENTH = {"tenth", 600003, 100000, 59};
 
-constexpr const char* STOP_MESSAGE = "Stop - Program terminated.";
-
-// What the runs of one program on one model gave.
-struct measurement {
-  bool built = false;
-  std::string failure;  // why a run did not end normally; empty if all did
-  double seconds = 0;   // the best of the runs
-  long peak_kb = 0;     // the highest of the runs
-  double floor = -1;    // the best of the floors measured beside the runs
-};
-
 struct bench_run {
   std::string program_dir;
   std::string reference_dir;
@@ -67,71 +58,10 @@ struct bench_run {
   result_table table;
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The first or the last line of `text` that is not empty.
-std::string first_line(const std::string& text) {
-  size_t start = text.find_first_not_of("\r\n");
-  if (start == std::string::npos) return "";
-  size_t end = text.find_first_of("\r\n", start);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-std::string last_line(const std::string& text) {
-  size_t end = text.find_last_not_of("\r\n");
-  if (end == std::string::npos) return "";
-  size_t start = text.find_last_of("\r\n", end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return text.substr(start, end + 1 - start);
-}
-
 std::string make_directory(const bench_run& run, const std::string& name) {
   std::string path = run.scratch + "/" + name;
   mkdir(path.c_str(), 0755);
   return path;
-}
-
-// Runs `program` `repeats` times in `directory`.  Before each run,
-// outside the time, `prepare` runs and the disk is synced, so that no
-// writing of an earlier run is left to this one; after each run that ends
-// normally the disk is synced again and `floor` (if given) is measured, so
-// that the program and its floor meet the same state of the machine.
-measurement measure(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& directory, const std::string& answers, int repeats,
-                    const std::function<void()>& prepare,
-                    const std::function<double()>& floor = nullptr) {
-  measurement m;
-  m.built = program_built(program);
-  if (!m.built) return m;
-  bool floor_failed = false;
-  for (int i = 0; i < repeats; ++i) {
-    prepare();
-    sync();
-    child_result r = run_child(program, arguments, directory, answers);
-    std::string out = read_file(directory + "/" + CHILD_OUTPUT_FILE);
-    if (!r.started || r.exit_status != 0 || out.find(STOP_MESSAGE) == std::string::npos) {
-      std::string why = first_line(read_file(directory + "/" + CHILD_ERROR_FILE));
-      if (why.empty()) why = last_line(out);
-      m.failure = "failed (exit " + std::to_string(r.exit_status) + ")" +
-                  (why.empty() ? "" : ": " + why);
-      return m;
-    }
-    m.seconds = i == 0 ? r.seconds : std::min(m.seconds, r.seconds);
-    m.peak_kb = std::max(m.peak_kb, r.peak_kb);
-    if (floor) {
-      sync();
-      double t = floor();
-      if (t < 0)
-        floor_failed = true;
-      else
-        m.floor = m.floor < 0 ? t : std::min(m.floor, t);
-    }
-  }
-  if (floor_failed) m.floor = -1;
-  return m;
 }
 
 // The sum of two floors, negative when either could not be measured.
@@ -196,6 +126,21 @@ void add_rows(bench_run& run, const program_results& p) {
   for (const figure_result* r : {&p.large, &p.tenth})
     if (r->measured())
       run.table.add(peak_row(r->figure + ": peak memory", r->runs.peak_kb, row_kind::figure));
+}
+
+// The peak memory of each run on a hostile input.
+void add_hostile_rows(bench_run& run, const std::vector<hostile_figure>& figures) {
+  for (const hostile_figure& h : figures) {
+    std::string figure = h.figure + ": peak memory";
+    if (!h.absent.empty())
+      run.table.add(missing_row(figure, h.absent, false));
+    else if (!h.runs.built)
+      run.table.add(missing_row(figure, "not built", false));
+    else if (!h.runs.failure.empty())
+      run.table.add(missing_row(figure, h.runs.failure, true));
+    else
+      run.table.add(peak_row(figure, h.runs.peak_kb, row_kind::figure));
+  }
 }
 
 std::string frustum_answers(long request) { return "2\n1 1\n" + std::to_string(request) + "\n"; }
@@ -317,7 +262,8 @@ void reference_peaks(bench_run& run) {
     run.table.add(peak_row(figure, m.peak_kb, row_kind::reference));
   };
   // The empty program has no stop message: its own measure.
-  for (const char* variant : {"empty_program", "empty_program_static_cxx", "empty_program_static"}) {
+  for (const char* variant :
+       {"empty_program", "empty_program_static_cxx", "empty_program_static"}) {
     std::string program = run.reference_dir + "/" + variant;
     if (!program_built(program)) continue;
     long peak = 0;
@@ -343,7 +289,7 @@ long own_anonymous_kb() {
 
 void remove_scratch(const bench_run& run) {
   for (const char* name : {"frustum-large", "frustum-tenth", "dish-large", "dish-tenth",
-                           "modelfix-large", "modelfix-tenth", "reference"}) {
+                           "modelfix-large", "modelfix-tenth", "hostile", "reference"}) {
     std::string dir = run.scratch + "/" + name;
     for (const char* file : {"FRUSTRUM.FTX", "ROTATED.FTX", "PARABOLA.FTX", "OUT.FTX", "OUT.KEEP",
                              "FLOOR.BIN", "GARBAGE.FIL", CHILD_OUTPUT_FILE, CHILD_ERROR_FILE})
@@ -374,6 +320,8 @@ int bench_main(int argc, char** argv) {
     modelfix_of_dish(run, *size, modelfix);
   }
   for (const program_results* p : {&frustum, &transform, &dish, &modelfix}) add_rows(run, *p);
+  add_hostile_rows(run, measure_hostile_inputs(run.program_dir, make_directory(run, "hostile"),
+                                               run.repeats));
   reference_peaks(run);
   long own = own_anonymous_kb();
   remove_scratch(run);

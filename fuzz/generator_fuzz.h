@@ -2,8 +2,9 @@
 // conditions of the run (fuzz/program_runs.h), the rest is typed at the
 // console.  The runs of fuzz/program_runs.h agree, and a model that the
 // generator wrote is read by modelfix and by an identity transform without
-// a stop of the free-form read (F65xx); a model without facets is refused
-// by modelfix whatever it holds, and is read by transform alone.
+// a stop of the free-form read (F65xx); the dish of no rings has no facets,
+// which modelfix refuses whatever the model holds, and is read by
+// transform alone.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dish/dish.h"
 #include "fuzz/program_runs.h"
 #include "modelfix/modelfix.h"
 #include "transform/transform.h"
@@ -56,8 +58,8 @@ inline int run_generator(const uint8_t* data, size_t size, void (*body)(),
   run_outcome usual = run_agreeing(sys, {}, body, {output});
   auto written = usual.files.find(output);
   if (usual.status != 0 || written == usual.files.end()) return 0;
-  if (written_facet_count(written->second) != 0)
-    read_back(written->second, ftx::modelfix_main, "");
+  bool facetless_dish = body == ftx::dish_main && written_facet_count(written->second) == 0;
+  if (!facetless_dish) read_back(written->second, ftx::modelfix_main, "");
   read_back(written->second, ftx::transform_main, "1 1 1\n0 0 0\n0\n0\n0\n");
   return 0;
 }

@@ -13,8 +13,9 @@
 
 #include "fuzz/program_runs.h"
 
+namespace ftx::fuzzing {
+
 inline int run_model_program(const uint8_t* data, size_t size, void (*body)()) {
-  using namespace ftx::fuzzing;
   if (size == 0) return 0;
   ftx::testing::memory_platform sys;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -40,3 +41,5 @@ inline int run_model_program(const uint8_t* data, size_t size, void (*body)()) {
   }
   return 0;
 }
+
+}  // namespace ftx::fuzzing

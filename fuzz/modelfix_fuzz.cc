@@ -3,5 +3,5 @@
 #include "modelfix/modelfix.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return run_model_program(data, size, ftx::modelfix_main);
+  return ftx::fuzzing::run_model_program(data, size, ftx::modelfix_main);
 }

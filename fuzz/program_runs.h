@@ -5,13 +5,14 @@
 //   bit 7     the console is a terminal (standard input and output);
 //   bits 4-6  a fault: 0 none, 1 a small disk, 2 a read failure at some
 //             block, 3 a limit of open files, 4 a read-only model,
-//             5 a pre-existing output, 6 both read-only, 7 a read failure
-//             on a small disk;
+//             5 a pre-existing output (read-only for odd sizes), 6 both
+//             read-only, 7 a read failure on a small disk;
 //   bits 2-3  the size of the fault (which disk, which block, how many
 //             files).
 // Bits 0-1 are the caller's.  Whatever the bytes, every run ends in one of
-// the defined stops, leaves nothing open, and leaves no file but those the
-// run was given, the names named, and the names typed.
+// the defined stops, leaves nothing open, leaves no file but those the run
+// was given, the names named, and the names typed, and leaves the model
+// and every file that may only be read as they were.
 #pragma once
 
 #include <cctype>
@@ -81,14 +82,14 @@ inline void set_conditions(ftx::testing::memory_platform& sys, uint8_t choice,
   sys.disk_space = 1 << 20;  // large requests end with a full disk
   if (choice & 0x80) sys.input_is_terminal = sys.output_is_terminal = true;
   int size = (choice >> 2) & 3;
-  static constexpr long small_disks[] = {300, 4096, 70000, 140000};
-  static constexpr long failing_blocks[] = {0, 1024, 65536, 67584};
+  static constexpr long SMALL_DISKS[] = {300, 4096, 70000, 140000};
+  static constexpr long FAILING_BLOCKS[] = {0, 1024, 65536, 67584};
   switch ((choice >> 4) & 7) {
     case 1:
-      sys.disk_space = small_disks[size];
+      sys.disk_space = SMALL_DISKS[size];
       break;
     case 2:
-      sys.read_failure_at = failing_blocks[size];
+      sys.read_failure_at = FAILING_BLOCKS[size];
       break;
     case 3:
       sys.max_open = size;
@@ -106,8 +107,8 @@ inline void set_conditions(ftx::testing::memory_platform& sys, uint8_t choice,
       sys.read_only_files.push_back(output);
       break;
     case 7:
-      sys.disk_space = small_disks[size];
-      sys.read_failure_at = failing_blocks[3 - size];
+      sys.disk_space = SMALL_DISKS[size];
+      sys.read_failure_at = FAILING_BLOCKS[3 - size];
       break;
   }
 }
@@ -147,7 +148,7 @@ inline run_outcome run_once(const ftx::testing::memory_platform& start,
 // The run as the program runs, checked against the run without second
 // threads and the run with every step checked; `given` are the files the
 // run may leave whatever was typed (the model among them, which must be
-// left unchanged).
+// left unchanged, as must every file that may only be read).
 inline run_outcome run_agreeing(const ftx::testing::memory_platform& start,
                                 const std::vector<std::string_view>& arguments,
                                 void (*body)(), const std::vector<std::string>& given,
@@ -171,6 +172,13 @@ inline run_outcome run_agreeing(const ftx::testing::memory_platform& start,
     }
     if (!model.empty() && name == model)
       check(content == start.files.at(model), "the model changed");
+  }
+  for (const std::string& name : start.read_only_files) {
+    auto before = start.files.find(name);
+    if (before == start.files.end()) continue;
+    auto after = usual.files.find(name);
+    check(after != usual.files.end() && after->second == before->second,
+          "a file that may only be read was changed or removed");
   }
   return usual;
 }

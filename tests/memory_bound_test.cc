@@ -3,8 +3,14 @@
 // hostile inputs are generated as they are read, and the test executable
 // counts the bytes its heap holds, so that each run's peak is known; a run
 // that fits in memory is compared with the run of a short input that
-// reads the same.
+// reads the same.  The built programs run under a limit of their address
+// space, their long inputs fed through named pipes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -34,23 +41,24 @@ std::atomic<int64_t> heap_peak{0};
 // When set, the next allocation fails (once).
 std::atomic<bool> fail_next_allocation{false};
 
-constexpr size_t HEADER = 16;  // the size, kept before each block
+// The room before each block that keeps its size.
+constexpr size_t SIZE_PREFIX = 16;
 
 void* counted_new(size_t size) {
   if (fail_next_allocation.exchange(false)) throw std::bad_alloc();
-  void* p = std::malloc(size + HEADER);
+  void* p = std::malloc(size + SIZE_PREFIX);
   if (p == nullptr) throw std::bad_alloc();
   std::memcpy(p, &size, sizeof size);
-  int64_t now = heap_bytes.fetch_add(int64_t(size)) + int64_t(size);
+  int64_t held = heap_bytes.fetch_add(int64_t(size)) + int64_t(size);
   int64_t peak = heap_peak.load();
-  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+  while (held > peak && !heap_peak.compare_exchange_weak(peak, held)) {
   }
-  return static_cast<char*>(p) + HEADER;
+  return static_cast<char*>(p) + SIZE_PREFIX;
 }
 
 void counted_delete(void* p) {
   if (p == nullptr) return;
-  char* block = static_cast<char*>(p) - HEADER;
+  char* block = static_cast<char*>(p) - SIZE_PREFIX;
   size_t size;
   std::memcpy(&size, block, sizeof size);
   heap_bytes.fetch_sub(int64_t(size));
@@ -195,8 +203,9 @@ counted_run run_counted(memory_platform& sys, void (*body)(),
 
 // Far below the inputs, and within what the benchmarks allow the process.
 constexpr int64_t HEAP_BOUND = 512 * 1024;
-// A long line or value: far beyond a piece and a block.
-constexpr int64_t LONG = 20'000'000;
+// The length of a long line, value or run of bytes: far beyond a piece
+// and a block.
+constexpr int64_t LONG_RUN = 20'000'000;
 
 // The tetrahedron's file (made on first use, after the sample lines).
 const std::string& tetrahedron() {
@@ -224,7 +233,7 @@ const char* const NO_MOVE = "1 1 1\n0 0 0\n0\n0\n0\n";
 
 struct hostile_case {
   const char* name;
-  bool transform;  // else modelfix
+  void (*program)();  // modelfix_main or transform_main
   generated_text model;
   generated_text input;  // standard input; empty parts: NO_MOVE for transform
   // The stop expected ("F6501: READ(TET.FTX)"), or "" for a run that
@@ -235,59 +244,62 @@ struct hostile_case {
 };
 
 std::vector<hostile_case> hostile_cases() {
-  const std::string x80 = "*   EXAMPLE MODEL" + std::string(63, 'X');
+  // A long first line as the short model holds it: its first 80 columns.
+  const std::string first_80 = "*   EXAMPLE MODEL" + std::string(63, 'X');
+  const std::string first_80_model =
+      file_of({first_80}) + tetrahedron().substr(tetrahedron().find('\n') + 1);
+  const std::string nul(1, '\0');
+  const int64_t without_end = generated_text::WITHOUT_END;
   return {
-      {"LongFirstLine", false, tetrahedron_with(0, {{"*   EXAMPLE MODEL", 1}, {"X", LONG}}), {},
-       "", file_of({x80}) + file_of(std::vector<std::string>(TETRAHEDRON_LINES.begin() + 1,
-                                                            TETRAHEDRON_LINES.end()))},
-      {"LongNodeLine", false, tetrahedron_with(9, {{"1. 0. 0.", 1}, {" ", LONG}}), {}, ""},
-      {"NodeValuesFarApart", false,
-       tetrahedron_with(9, {{"1.", 1}, {" ", LONG}, {"0.", 1}, {"\t", LONG}, {"0.", 1}}), {}, ""},
-      {"LongFacetLine", false, tetrahedron_with(14, {{"3 1 1 2 4", 1}, {" ", LONG}}), {}, ""},
-      {"FacetValuesFarApart", false,
-       tetrahedron_with(14, {{"3 1 1", 1}, {" ", LONG}, {"2 4", 1}, {" ", 3}}), {}, ""},
-      {"ValueOfThousandsOfDigits", false, tetrahedron_with(9, {{"1.", 1}, {"0", 5000},
-                                                               {" 0. 0.", 1}}),
-       {}, "F6103: READ(TET.FTX)"},
-      {"ValueOfMillionsOfDigits", false, tetrahedron_with(9, {{"1", LONG}, {" 0. 0.", 1}}), {},
-       "F6103: READ(TET.FTX)"},
-      {"NulRunAtTheEnd", false, text_of({{tetrahedron(), 1}, {std::string(1, '\0'), LONG}}), {}, ""},
-      {"CtrlZRunAtTheEndOfALastLine", false,
-       text_of({{tetrahedron(), 1}, {"3 1", 1}, {"\x1a\x00", LONG / 2}}), {}, "",
-       tetrahedron() + "3 1"},
-      {"ZerosWithoutEnd", false, text_of({{tetrahedron(), 1}, {std::string(1, '\0'),
-                                                     generated_text::WITHOUT_END}}),
+      {"LongFirstLine", modelfix_main,
+       tetrahedron_with(0, {{"*   EXAMPLE MODEL", 1}, {"X", LONG_RUN}}), {}, "", first_80_model},
+      {"LongNodeLine", modelfix_main, tetrahedron_with(9, {{"1. 0. 0.", 1}, {" ", LONG_RUN}}), {},
+       ""},
+      {"NodeValuesFarApart", modelfix_main,
+       tetrahedron_with(9, {{"1.", 1}, {" ", LONG_RUN}, {"0.", 1}, {"\t", LONG_RUN}, {"0.", 1}}),
        {}, ""},
-      {"NothingButZeros", false, text_of({{std::string(1, '\0'), generated_text::WITHOUT_END}}),
-       {}, "F6501: READ(TET.FTX)"},
+      {"LongFacetLine", modelfix_main, tetrahedron_with(14, {{"3 1 1 2 4", 1}, {" ", LONG_RUN}}),
+       {}, ""},
+      {"FacetValuesFarApart", modelfix_main,
+       tetrahedron_with(14, {{"3 1 1", 1}, {" ", LONG_RUN}, {"2 4", 1}, {" ", 3}}), {}, ""},
+      {"ValueOfThousandsOfDigits", modelfix_main,
+       tetrahedron_with(9, {{"1.", 1}, {"0", 5000}, {" 0. 0.", 1}}), {}, "F6103: READ(TET.FTX)"},
+      {"ValueOfMillionsOfDigits", modelfix_main,
+       tetrahedron_with(9, {{"1", LONG_RUN}, {" 0. 0.", 1}}), {}, "F6103: READ(TET.FTX)"},
+      {"NulRunAtTheEnd", modelfix_main, text_of({{tetrahedron(), 1}, {nul, LONG_RUN}}), {}, ""},
+      {"CtrlZRunAtTheEndOfALastLine", modelfix_main,
+       text_of({{tetrahedron(), 1}, {"3 1", 1}, {"\x1a\x00", LONG_RUN / 2}}), {}, "",
+       tetrahedron() + "3 1"},
+      {"ZerosWithoutEnd", modelfix_main, text_of({{tetrahedron(), 1}, {nul, without_end}}), {},
+       ""},
+      {"NothingButZeros", modelfix_main, text_of({{nul, without_end}}), {},
+       "F6501: READ(TET.FTX)"},
       // Shorter than a block, the run is part of its line; a block long,
       // it ends the input where it begins.
-      {"NulRunShorterThanABlock", false,
-       tetrahedron_with(0, {{x80, 1}, {std::string(1, '\0'), 1023}}), {}, "",
-       file_of({x80}) + file_of(std::vector<std::string>(TETRAHEDRON_LINES.begin() + 1,
-                                                        TETRAHEDRON_LINES.end()))},
-      {"NulRunABlockLong", false, tetrahedron_with(0, {{x80, 1}, {std::string(1, '\0'), 1024}}),
-       {}, "F6501: READ(TET.FTX)"},
-      {"LongLineAfterTheNodes", true, tetrahedron_with(18, {{"END OF MODEL", 1}, {"x", LONG}}),
-       {}, ""},
-      {"LongConsoleAnswer", true, text_of({{tetrahedron(), 1}}),
-       text_of({{"1 1", 1}, {" ", LONG}, {"1", 1}, {" ", LONG}, {"\n0 0 0\n0\n0\n0\n", 1}}), ""},
-      {"LongConsoleAnswerEndingInCtrlZ", true, text_of({{tetrahedron(), 1}}),
-       text_of({{"1 1 1", 1}, {" ", LONG}, {"\x1a\n0 0 0\n0\n0\n0\n", 1}}), "F6501: READ(CON)"},
-      {"BadValueInALongAnswerEndingInCtrlZ", true, text_of({{tetrahedron(), 1}}),
-       text_of({{"X", 1}, {" ", LONG}, {"\x1a\n0 0 0\n0\n0\n0\n", 1}}), "F6501: READ(CON)"},
-      {"AnswerOfZerosWithoutEnd", true, text_of({{tetrahedron(), 1}}),
-       text_of({{std::string(1, '\0'), generated_text::WITHOUT_END}}), "F6501: READ(CON)"},
-      {"NulRunInAnAnswerShorterThanABlock", true, text_of({{tetrahedron(), 1}}),
-       text_of({{"1 1 1", 1}, {std::string(1, '\0'), 131}, {"\n0 0 0\n0\n0\n0\n", 1}}),
-       "F6103: READ(CON)"},
-      {"NulRunInAnAnswerABlockLong", true, text_of({{tetrahedron(), 1}}),
-       text_of({{"1 1 1", 1}, {std::string(1, '\0'), 132}, {"\n0 0 0\n0\n0\n0\n", 1}}),
+      {"NulRunShorterThanABlock", modelfix_main, tetrahedron_with(0, {{first_80, 1}, {nul, 1023}}), {},
+       "", first_80_model},
+      {"NulRunABlockLong", modelfix_main, tetrahedron_with(0, {{first_80, 1}, {nul, 1024}}), {},
+       "F6501: READ(TET.FTX)"},
+      {"LongLineAfterTheNodes", transform_main,
+       tetrahedron_with(18, {{"END OF MODEL", 1}, {"x", LONG_RUN}}), {}, ""},
+      {"LongConsoleAnswer", transform_main, text_of({{tetrahedron(), 1}}),
+       text_of({{"1 1", 1}, {" ", LONG_RUN}, {"1", 1}, {" ", LONG_RUN}, {"\n0 0 0\n0\n0\n0\n", 1}}),
+       ""},
+      {"LongConsoleAnswerEndingInCtrlZ", transform_main, text_of({{tetrahedron(), 1}}),
+       text_of({{"1 1 1", 1}, {" ", LONG_RUN}, {"\x1a\n0 0 0\n0\n0\n0\n", 1}}),
        "F6501: READ(CON)"},
+      {"BadValueInALongAnswerEndingInCtrlZ", transform_main, text_of({{tetrahedron(), 1}}),
+       text_of({{"X", 1}, {" ", LONG_RUN}, {"\x1a\n0 0 0\n0\n0\n0\n", 1}}), "F6501: READ(CON)"},
+      {"AnswerOfZerosWithoutEnd", transform_main, text_of({{tetrahedron(), 1}}),
+       text_of({{nul, without_end}}), "F6501: READ(CON)"},
+      {"NulRunInAnAnswerShorterThanABlock", transform_main, text_of({{tetrahedron(), 1}}),
+       text_of({{"1 1 1", 1}, {nul, 131}, {"\n0 0 0\n0\n0\n0\n", 1}}), "F6103: READ(CON)"},
+      {"NulRunInAnAnswerABlockLong", transform_main, text_of({{tetrahedron(), 1}}),
+       text_of({{"1 1 1", 1}, {nul, 132}, {"\n0 0 0\n0\n0\n0\n", 1}}), "F6501: READ(CON)"},
   };
 }
 
-class HostileInput : public ::testing::TestWithParam<hostile_case> {};
+class HostileInputTest : public ::testing::TestWithParam<hostile_case> {};
 
 void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.name; }
 
@@ -295,29 +307,29 @@ void set_up(generated_platform& sys, const hostile_case& c) {
   sys.files["TET.FTX"] = "";
   sys.model_name = "TET.FTX";
   sys.model = c.model;
-  if (c.transform) {
+  if (c.program == transform_main) {
     sys.input_generated = true;
     sys.input = c.input.parts.empty() ? text_of({{NO_MOVE, 1}}) : c.input;
   }
 }
 
-TEST_P(HostileInput, EndsAsExpectedWithinBoundedMemory) {
+TEST_P(HostileInputTest, EndsAsExpectedWithinBoundedMemory) {
   const hostile_case& c = GetParam();
-  void (*body)() = c.transform ? transform_main : modelfix_main;
-  const std::vector<std::string> arguments = c.transform ? std::vector<std::string>{"TET", "OUT"}
-                                                         : std::vector<std::string>{"TET", "C"};
+  const std::vector<std::string> arguments = c.program == transform_main
+                                                 ? std::vector<std::string>{"TET", "OUT"}
+                                                 : std::vector<std::string>{"TET", "C"};
   // The short input's run, when the hostile one must write the same.
   memory_platform short_sys;
   run_result short_run;
   if (c.stop.empty()) {
     short_sys.files["TET.FTX"] = c.short_model;
     short_sys.standard_input = c.short_input;
-    short_run = testing::run_in_memory(short_sys, body, arguments);
+    short_run = testing::run_in_memory(short_sys, c.program, arguments);
   }
 
   generated_platform sys;
   set_up(sys, c);
-  if (c.transform && c.stop.empty()) {
+  if (c.program == transform_main && c.stop.empty()) {
     // The output is checked as it is written: the short run's, with the
     // long line in full.
     sys.checked_name = "OUT.FTX";
@@ -327,12 +339,12 @@ TEST_P(HostileInput, EndsAsExpectedWithinBoundedMemory) {
     ASSERT_NE(at, std::string::npos);
     if (std::string(c.name) == "LongLineAfterTheNodes")
       sys.expected_output = text_of({{out.substr(0, at) + "END OF MODEL", 1},
-                                     {"x", LONG},
+                                     {"x", LONG_RUN},
                                      {out.substr(at + end_line.size()), 1}});
     else
       sys.expected_output = text_of({{out, 1}});
   }
-  counted_run run = run_counted(sys, body, arguments);
+  counted_run run = run_counted(sys, c.program, arguments);
 
   EXPECT_LT(run.peak, HEAP_BOUND);
   EXPECT_LT(run.seconds, 20.0);
@@ -344,7 +356,7 @@ TEST_P(HostileInput, EndsAsExpectedWithinBoundedMemory) {
   EXPECT_EQ(run.result.exit_status, short_run.exit_status);
   EXPECT_EQ(run.result.standard_output, short_run.standard_output);
   EXPECT_EQ(run.result.error_output, short_run.error_output);
-  if (c.transform) {
+  if (c.program == transform_main) {
     EXPECT_EQ(sys.first_difference, -1);
     EXPECT_EQ(sys.output_size, sys.expected_output.size());
   } else {
@@ -352,14 +364,14 @@ TEST_P(HostileInput, EndsAsExpectedWithinBoundedMemory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryBound, HostileInput, ::testing::ValuesIn(hostile_cases()),
+INSTANTIATE_TEST_SUITE_P(InProcess, HostileInputTest, ::testing::ValuesIn(hostile_cases()),
                          [](const ::testing::TestParamInfo<hostile_case>& info) {
                            return std::string(info.param.name);
                          });
 
 // Memory that runs out ends the run in the I/O error stop F6700, its
 // files closed.
-TEST(MemoryBound, AllocationFailureEndsInAStop) {
+TEST(MemoryBoundTest, AllocationFailureEndsInAStop) {
   memory_platform sys;
   sys.files["A_LONG_MODEL_NAME.FTX"] = tetrahedron();
   sys.standard_input = NO_MOVE;
@@ -377,11 +389,20 @@ TEST(MemoryBound, AllocationFailureEndsInAStop) {
 
 // ------------------------------------------------ the programs themselves
 
-// Runs `command` in `dir` under a limit of the address space; the exit
-// status and what it wrote.
+// The limit of the address space of the runs.  The sanitizers' runtime
+// reserves terabytes of address space for its shadow memory: under it the
+// runs go without the limit, and the in-process runs above bound the heap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const char* const ADDRESS_SPACE_LIMIT = "";
+#else
+const char* const ADDRESS_SPACE_LIMIT = "ulimit -v 200000; ";
+#endif
+
+// Runs `command` in `dir` under ADDRESS_SPACE_LIMIT; the exit status and
+// what it wrote.
 run_result run_limited(const scratch_directory& dir, const std::string& command) {
   const std::string out = dir.file("run.out"), err = dir.file("run.err");
-  std::string line = "cd '" + dir.path() + "' && sh -c 'ulimit -v 200000; " + command +
+  std::string line = "cd '" + dir.path() + "' && sh -c '" + ADDRESS_SPACE_LIMIT + command +
                      "' >'" + out + "' 2>'" + err + "'";
   int status = std::system(line.c_str());
   run_result r;
@@ -393,32 +414,75 @@ run_result run_limited(const scratch_directory& dir, const std::string& command)
 
 std::string program(const char* name) { return "\"" + testing::program_path(name) + "\""; }
 
-TEST(MemoryBound, ProgramsUnderALimitOfTheirAddressSpace) {
+// A named pipe `name` in `dir` and a process that writes `text` into it as
+// the run reads it; the process ends with the object.
+class pipe_feed {
+ public:
+  pipe_feed(const scratch_directory& dir, const std::string& name, const generated_text& text) {
+    std::string path = dir.file(name);
+    if (mkfifo(path.c_str(), 0644) != 0) return;
+    writer_ = fork();
+    if (writer_ != 0) return;
+    // Opening waits for the reader; a reader that stops reading ends the
+    // writer at its next write.
+    signal(SIGPIPE, SIG_DFL);
+    alarm(60);
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    static char chunk[1 << 16];
+    int64_t at = 0;
+    while (size_t n = text.copy(at, chunk, sizeof chunk)) {
+      for (size_t done = 0; done < n;) {
+        ssize_t w = ::write(fd, chunk + done, n - done);
+        if (w <= 0) _exit(1);
+        done += size_t(w);
+      }
+      at += int64_t(n);
+    }
+    _exit(0);
+  }
+  ~pipe_feed() {
+    if (writer_ <= 0) return;
+    kill(writer_, SIGKILL);
+    waitpid(writer_, nullptr, 0);
+  }
+  pipe_feed(const pipe_feed&) = delete;
+  pipe_feed& operator=(const pipe_feed&) = delete;
+
+ private:
+  pid_t writer_ = -1;
+};
+
+// The hostile inputs take no disk: the long first line and the long
+// console answer come through named pipes, and the NUL bytes after a good
+// model are a hole at the end of an ordinary file.
+TEST(MemoryBoundTest, ProgramsUnderALimitOfTheirAddressSpace) {
+  constexpr int64_t LONG_LINE = 200'000'000;
+  constexpr int64_t NUL_RUN = 300'000'000;
   scratch_directory plain, hostile;
-  plain.write("TET.FTX", tetrahedron());
-  // A first line of 200 MB, and a good model followed by 300 MB of NULs.
-  std::string write_long =
-      "{ printf \"*   EXAMPLE MODEL\"; head -c 200000000 /dev/zero | tr \"\\\\0\" X; "
-      "printf \"\\r\\n\"; tail -n +2 TET.FTX; } > LONG.FTX; "
-      "{ cat TET.FTX; head -c 300000000 /dev/zero; } > NULS.FTX; ";
-  hostile.write("TET.FTX", tetrahedron());
-  std::string first_80 = "*   EXAMPLE MODEL" + std::string(63, 'X');
-  plain.write("LONG.FTX", file_of({first_80}) + tetrahedron().substr(tetrahedron().find('\n') + 1));
+  const std::string first_80 = "*   EXAMPLE MODEL" + std::string(63, 'X');
+  plain.write("LONG.FTX",
+              file_of({first_80}) + tetrahedron().substr(tetrahedron().find('\n') + 1));
   plain.write("NULS.FTX", tetrahedron());
+  hostile.write("NULS.FTX", tetrahedron());
+  ASSERT_EQ(truncate(hostile.file("NULS.FTX").c_str(), off_t(tetrahedron().size()) + NUL_RUN), 0);
 
   for (const char* model : {"LONG", "NULS"}) {
-    std::string command = std::string(model == std::string("LONG") ? write_long : "") + "exec " +
-                          program("modelfix") + " " + model + " C" + model;
-    run_result expected = run_limited(plain, "exec " + program("modelfix") + " " + model +
-                                                 " C" + model);
+    SCOPED_TRACE(model);
+    const std::string command = "exec " + program("modelfix") + " " + model + " C" + model;
+    run_result expected = run_limited(plain, command);
+    std::unique_ptr<pipe_feed> feed;
+    if (model == std::string("LONG"))
+      feed = std::make_unique<pipe_feed>(
+          hostile, "LONG.FTX", tetrahedron_with(0, {{"*   EXAMPLE MODEL", 1}, {"X", LONG_LINE}}));
     run_result r = run_limited(hostile, command);
-    EXPECT_EQ(r.exit_status, expected.exit_status) << model;
-    EXPECT_EQ(r.standard_output, expected.standard_output) << model;
-    EXPECT_EQ(r.error_output, expected.error_output) << model;
+    EXPECT_EQ(r.exit_status, expected.exit_status);
+    EXPECT_EQ(r.standard_output, expected.standard_output);
+    EXPECT_EQ(r.error_output, expected.error_output);
     std::string got, want;
     hostile.read(std::string("C") + model + ".FTX", &got);
     plain.read(std::string("C") + model + ".FTX", &want);
-    EXPECT_EQ(got, want) << model;
+    EXPECT_EQ(got, want);
   }
 
   // /dev/zero as the model ends, and so do answers of zeros without end.
@@ -431,9 +495,9 @@ TEST(MemoryBound, ProgramsUnderALimitOfTheirAddressSpace) {
   // A console answer of 200 MB.
   run_result short_answer =
       run_limited(plain, "printf \"2\\n1 1\\n9\\n\" | " + program("frustum"));
-  run_result long_answer = run_limited(
-      hostile, "{ printf 2; head -c 200000000 /dev/zero | tr \"\\\\0\" \" \"; "
-               "printf \"\\n1 1\\n9\\n\"; } | " + program("frustum"));
+  pipe_feed long_answer_feed(hostile, "ANSWER",
+                             text_of({{"2", 1}, {" ", LONG_LINE}, {"\n1 1\n9\n", 1}}));
+  run_result long_answer = run_limited(hostile, "exec " + program("frustum") + " <ANSWER");
   EXPECT_EQ(long_answer.exit_status, 0);
   EXPECT_EQ(long_answer.standard_output, short_answer.standard_output);
   std::string got, want;

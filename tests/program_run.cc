@@ -172,7 +172,8 @@ run_result run_executable(const std::string& program, const std::string& directo
         (fds[i].fd == out[0] ? out_open : err_open) = false;
         continue;
       }
-      (fds[i].fd == out[0] ? result.standard_output : result.error_output).append(buffer, size_t(r));
+      std::string& kept = fds[i].fd == out[0] ? result.standard_output : result.error_output;
+      kept.append(buffer, size_t(r));
     }
   }
   if (to_child >= 0) close(to_child);
@@ -234,7 +235,8 @@ run_result run_executable_on_terminal(const std::string& program, const std::str
         (fds[i].fd == master ? out_open : err_open) = false;
         continue;
       }
-      (fds[i].fd == master ? result.standard_output : result.error_output).append(buffer, size_t(r));
+      std::string& kept = fds[i].fd == master ? result.standard_output : result.error_output;
+      kept.append(buffer, size_t(r));
     }
   }
   close(master);

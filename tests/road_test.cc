@@ -15,9 +15,8 @@
 namespace ftx {
 namespace {
 
-using testing::file_of;
-
 using testing::copied_line;
+using testing::file_of;
 using testing::integer_record;
 using testing::lines_of;
 using testing::run_executable;
@@ -26,7 +25,6 @@ using testing::scratch_directory;
 using files = std::map<std::string, std::string>;
 
 const char* const NORMAL_END = "Stop - Program terminated.\r\n\r\n";
-
 
 // FRUSTRUM.FTX for the height 2, the radii 1 and 1 and 9 facets.
 const std::vector<std::string>& FRUSTUM_LINES = testing::FRUSTRUM_LINES;
@@ -84,7 +82,7 @@ TEST(RoadTest, FrustumCheckedRotatedAndCheckedAgain) {
   for (size_t i = 12; i < FRUSTUM_LINES.size(); ++i) rotated += copied_line(FRUSTUM_LINES[i]);
   EXPECT_EQ(dir.entries(), (files{{"FRUSTRUM.FTX", frustum}, {"ROTATED.FTX", rotated}}));
 
-  // The base now lies in a plane that holds the origin only within the
+  // The rotated base lies in a plane that holds the origin only within the
   // rounding of the rotation: the first two base triangles come out
   // facing it and are reversed.  Area and extents are read from the
   // rotated model's text.
