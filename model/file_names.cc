@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "model/free_form_write.h"
+#include "model/dialogue.h"
 #include "model/runtime.h"
 #include "model/stream.h"
 
@@ -60,7 +60,7 @@ std::string full_path(std::string_view name, platform& sys) {
 // Writes the question as a console record and reads the answer as a
 // 44-character line.
 void ask_name(std::string_view question, file_name& name) {
-  free_form_write(as_sink(console()), {question});
+  write_question(question);
   read_text_line(console(), name);
 }
 
