@@ -25,13 +25,13 @@ struct queue_case {
 // Every wait goes to sleep at once, or the thread sleeps as soon as it
 // waits while the program tries first, or the pace of the programs.
 const queue_case QUEUE_CASES[] = {
-    {"thread_consumes_all_sleep", thread_end::consumer, {{0, 0}, {0, 0}}},
-    {"thread_produces_all_sleep", thread_end::producer, {{0, 0}, {0, 0}}},
-    {"thread_consumes_thread_sleeps", thread_end::consumer, {{3000, 0}, {0, 0}}},
-    {"thread_produces_thread_sleeps", thread_end::producer, {{3000, 0}, {0, 0}}},
-    {"thread_consumes_program_sleeps", thread_end::consumer, {{0, 0}, {3000, 0}}},
-    {"thread_consumes_as_programs", thread_end::consumer, {}},
-    {"thread_produces_as_programs", thread_end::producer, {}},
+    {"ThreadConsumesAllSleep", thread_end::consumer, {{0, 0}, {0, 0}}},
+    {"ThreadProducesAllSleep", thread_end::producer, {{0, 0}, {0, 0}}},
+    {"ThreadConsumesThreadSleeps", thread_end::consumer, {{3000, 0}, {0, 0}}},
+    {"ThreadProducesThreadSleeps", thread_end::producer, {{3000, 0}, {0, 0}}},
+    {"ThreadConsumesProgramSleeps", thread_end::consumer, {{0, 0}, {3000, 0}}},
+    {"ThreadConsumesAsPrograms", thread_end::consumer, {}},
+    {"ThreadProducesAsPrograms", thread_end::producer, {}},
 };
 
 // A pause of 0 to 63 steps, different each time: the two ends meet at

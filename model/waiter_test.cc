@@ -65,10 +65,10 @@ TEST_P(WaiterRallyTest, NoHandOverIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rallies, WaiterRallyTest,
-    ::testing::Values(rally_case{"both_sleep", {0, 0}, false},
-                      rally_case{"first_sleeps", {0, 3000}, false},
-                      rally_case{"second_sleeps", {3000, 0}, false},
-                      rally_case{"first_sleeps_woken_if_sleeping", {0, 3000}, true}),
+    ::testing::Values(rally_case{"BothSleep", {0, 0}, false},
+                      rally_case{"FirstSleeps", {0, 3000}, false},
+                      rally_case{"SecondSleeps", {3000, 0}, false},
+                      rally_case{"FirstSleepsWokenIfSleeping", {0, 3000}, true}),
     [](const ::testing::TestParamInfo<rally_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
